@@ -33,33 +33,57 @@ void DataSet::reopen()
     open();
 }
 
-void DataSet::writeField(int row, const QString& field, const QVariant& value, ParamType type)
+int DataSet::writeFields(int row, const QList<FieldValue>& values)
 {
     if (m_updateTable.isEmpty() || m_keyFields.isEmpty())
         throw DatabaseError(QStringLiteral("The result set cannot be written back: it names no table."));
     if (row < 0 || row >= m_query.m_rows.size())
         throw DatabaseError(QStringLiteral("No such record."));
     QSqlRecord& held = m_query.m_rows[row];
-    const int fieldIndex = held.indexOf(field);
-    if (fieldIndex < 0)
-        throw DatabaseError(QStringLiteral("Field %1 not found.").arg(field));
+    const auto indexOf = [&](const QString& field) {
+        const int index = held.indexOf(field);
+        if (index < 0)
+            throw DatabaseError(QStringLiteral("Field %1 not found.").arg(field));
+        return index;
+    };
 
+    QStringList assignments;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        assignments.append(QStringLiteral("%1 = :PValue%2").arg(values.at(i).field).arg(i));
     QStringList conditions;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i)
         conditions.append(QStringLiteral("%1 = :PKey%2").arg(m_keyFields.at(i)).arg(i));
     Query update(m_query.connection());
-    update.setText(QStringLiteral("UPDATE %1 SET %2 = :PValue WHERE %3")
-                       .arg(m_updateTable, field, conditions.join(QLatin1String(" AND "))));
-    update.setParam(QStringLiteral("PValue"), value, type);
-    for (qsizetype i = 0; i < m_keyFields.size(); ++i) {
-        const int keyIndex = held.indexOf(m_keyFields.at(i));
-        if (keyIndex < 0)
-            throw DatabaseError(QStringLiteral("Field %1 not found.").arg(m_keyFields.at(i)));
-        update.setParam(QStringLiteral("PKey%1").arg(i), held.value(keyIndex), ParamType::Text);
+    update.setText(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                       .arg(m_updateTable, assignments.join(QLatin1String(", ")),
+                            conditions.join(QLatin1String(" AND "))));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        indexOf(values.at(i).field);
+        update.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
     }
-    update.execSQL();
-    held.setValue(fieldIndex, value);
+    for (qsizetype i = 0; i < m_keyFields.size(); ++i)
+        update.setParam(QStringLiteral("PKey%1").arg(i), held.value(indexOf(m_keyFields.at(i))),
+                        ParamType::Text);
+    const int changed = update.execSQL();
+    for (const FieldValue& written : values)
+        held.setValue(indexOf(written.field), written.value);
     emit recordChangeComplete();
+    return changed;
+}
+
+int DataSet::findRow(const QString& field, const QString& value) const
+{
+    const auto& rows = m_query.m_rows;
+    if (rows.isEmpty())
+        return -1;
+    const int index = rows.first().indexOf(field);
+    if (index < 0)
+        return -1;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).value(index).toString() == value)
+            return int(row);
+    }
+    return -1;
 }
 
 } // namespace platform

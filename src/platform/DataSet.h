@@ -28,9 +28,18 @@ public:
     bool isOpen() const { return m_query.isOpen(); }
     const QVector<QSqlRecord>& rows() const { return m_query.rows(); }
 
-    // Writes field := value into the table row of rows()[row], matched by the key fields,
-    // updates the held row, then emits recordChangeComplete. Raises DatabaseError on failure.
-    void writeField(int row, const QString& field, const QVariant& value, ParamType type);
+    struct FieldValue
+    {
+        QString field;
+        QVariant value;
+        ParamType type = ParamType::Text;
+    };
+    // Writes field := value for each of values into the table row of rows()[row], matched by the key
+    // fields, in one statement; updates the held row, then emits recordChangeComplete. Returns the
+    // number of table rows changed; raises DatabaseError on failure.
+    int writeFields(int row, const QList<FieldValue>& values);
+    // The held row whose field holds value (text compared exactly), or -1.
+    int findRow(const QString& field, const QString& value) const;
 
 signals:
     void opened();

@@ -218,19 +218,23 @@ private slots:
         QVERIFY(sample.created);
         platform::DataSet dataSet(sample.connection);
         dataSet.setUpdateTarget("SAMPLE", {"SKey"});
-        dataSet.command().setText("SELECT SKey, SCount FROM SAMPLE WHERE SName LIKE :PName");
+        dataSet.command().setText("SELECT SKey, SCount, SName FROM SAMPLE WHERE SName LIKE :PName");
         dataSet.command().setParam("PName", "fi%", ParamType::Text);
         QSignalSpy opened(&dataSet, &platform::DataSet::opened);
         QSignalSpy changed(&dataSet, &platform::DataSet::recordChangeComplete);
         dataSet.open();
         QCOMPARE(dataSet.rows().size(), 1);
 
-        dataSet.writeField(0, "SCount", 7, ParamType::Integer);
+        QCOMPARE(
+            dataSet.writeFields(0, {{"SCount", 7, ParamType::Integer}, {"SName", "second", ParamType::Text}}),
+            1);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(dataSet.rows().first().value("SCount").toInt(), 7);
+        QCOMPARE(dataSet.findRow("skey", "A"), 0);
+        QCOMPARE(dataSet.findRow("SKey", "a"), -1);
         dataSet.reopen();
         QCOMPARE(opened.count(), 2);
-        QCOMPARE(dataSet.rows().first().value("SCount").toInt(), 7);
+        QCOMPARE(dataSet.rows().size(), 0); // no longer matches the command's "fi%"
     }
 
     void errorLeavingAnEventHandlerIsReported()

@@ -327,7 +327,9 @@ void TestStoreTasks::movingThroughTheResultSetAsksForStatistics()
     expectedColumns[key] = target;
     QSignalSpy refresh(&fx.module, &TKBDataModule::statisticsRefreshRequested);
 
-    fx.module.ADOKBDataSet.writeField(3, QStringLiteral("KBColumnNo"), target, platform::ParamType::Integer);
+    QCOMPARE(fx.module.ADOKBDataSet.writeFields(
+                 3, {{QStringLiteral("KBColumnNo"), target, platform::ParamType::Integer}}),
+             1);
 
     QCOMPARE(refresh.count(), 1);
     QCOMPARE(columnsByKey(fx.database.direct()), expectedColumns);
@@ -361,7 +363,8 @@ void TestStoreTasks::whatOneUserWritesTheOtherReads()
     // in 1.
     QVERIFY(fx.module.FetchItems());
     const int row = fieldValues(fx.module.ADOKBDataSet.rows(), QStringLiteral("KBGuidKey")).indexOf(newKey);
-    fx.module.ADOKBDataSet.writeField(row, QStringLiteral("KBColumnNo"), 3, platform::ParamType::Integer);
+    fx.module.ADOKBDataSet.writeFields(row,
+                                       {{QStringLiteral("KBColumnNo"), 3, platform::ParamType::Integer}});
     other.task.TargetColumnNo = 1;
     QVERIFY(other.module.CheckIfTargetExist());
     QCOMPARE(other.module.VLQuery2.recordCount(), 1);
