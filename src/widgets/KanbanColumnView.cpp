@@ -1,0 +1,113 @@
+#include "KanbanColumnView.h"
+
+#include "KanbanCardDelegate.h"
+#include "KanbanColumnModel.h"
+#include "KanbanModel.h"
+
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+
+namespace widgets {
+
+KanbanColumnView::KanbanColumnView(KanbanModel& model, int column, QWidget* parent)
+    : QListView(parent), m_columnModel(new KanbanColumnModel(model, column, this)), m_column(column)
+{
+    setModel(m_columnModel);
+    setItemDelegate(new KanbanCardDelegate(this));
+
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(SelectedClicked | EditKeyPressed);
+    setDragDropMode(DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setMovement(Static);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSpacing(3);
+    setMouseTracking(false);
+    setAccessibleName(model.columnHeader(column));
+}
+
+QList<int> KanbanColumnView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void KanbanColumnView::startDrag(Qt::DropActions)
+{
+    const QModelIndexList dragged = selectedIndexes();
+    QMimeData* data = m_columnModel->mimeData(dragged);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QModelIndex lead = currentIndex().isValid() ? currentIndex() : dragged.first();
+    const QRect leadRect = visualRect(lead);
+    QPixmap picture(leadRect.size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(QPoint(0, 0), leadRect.size());
+        itemDelegate()->paint(&painter, option, lead);
+    }
+    drag->setPixmap(picture);
+    drag->setHotSpot(mapFromGlobal(QCursor::pos()) - leadRect.topLeft());
+    // The model moves the cards itself when they land, so nothing is removed here afterwards.
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+void KanbanColumnView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (plain && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        emit neighbourRequested(m_column, event->key() == Qt::Key_Left ? -1 : 1);
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState && currentIndex().isValid()) {
+        edit(currentIndex(), EditKeyPressed, event);
+        return;
+    }
+    if ((event->modifiers() & Qt::ControlModifier) &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        event->ignore(); // left to the window's own shortcuts
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void KanbanColumnView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (deselected.contains(m_reported))
+        m_reported = QPersistentModelIndex();
+    if (currentIndex().isValid() && selected.contains(currentIndex()))
+        reportSelected(currentIndex());
+}
+
+void KanbanColumnView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (current.isValid() && selectionModel()->isSelected(current))
+        reportSelected(current);
+}
+
+// The current index changes before the selection does, so both handlers may see the same card.
+void KanbanColumnView::reportSelected(const QModelIndex& index)
+{
+    if (index == m_reported)
+        return;
+    m_reported = index;
+    emit cardSelected(m_column, index.row());
+}
+
+} // namespace widgets

@@ -1,0 +1,394 @@
+#include "KanbanModel.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace widgets {
+
+namespace {
+
+constexpr quintptr columnId = ~quintptr(0);
+const QString cardsMimeType = QStringLiteral("application/x-velora-kanban-cards");
+
+} // namespace
+
+KanbanModel::KanbanModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+int KanbanModel::addColumn(const QString& header, const QColor& headerFill)
+{
+    const int column = int(m_columns.size());
+    beginInsertRows(QModelIndex(), column, column);
+    m_columns.push_back(Column{header, headerFill, {}, {}, {}});
+    endInsertRows();
+    return column;
+}
+
+QModelIndex KanbanModel::columnIndex(int column) const
+{
+    return index(column, 0);
+}
+
+QModelIndex KanbanModel::cardIndex(int column, int row) const
+{
+    return index(row, 0, columnIndex(column));
+}
+
+void KanbanModel::beginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        beginResetModel();
+}
+
+void KanbanModel::endUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    for (Column& column : m_columns)
+        rebuildShown(column);
+    ++m_generation;
+    endResetModel();
+}
+
+void KanbanModel::clearCards()
+{
+    beginUpdate();
+    for (Column& column : m_columns) {
+        column.cards.clear();
+        column.shown.clear();
+    }
+    endUpdate();
+}
+
+void KanbanModel::addCard(int column, KanbanCard card)
+{
+    if (column < 0 || column >= boardColumnCount())
+        return;
+    if (m_updateDepth > 0) {
+        m_columns[column].cards.push_back(std::move(card));
+        return;
+    }
+    Column& c = m_columns[column];
+    const int index = int(c.cards.size());
+    if (!c.filter.isEmpty() && !matchesFilter(c, card)) {
+        c.cards.push_back(std::move(card));
+        return;
+    }
+    const int row = cardCount(column);
+    beginInsertRows(columnIndex(column), row, row);
+    c.cards.push_back(std::move(card));
+    if (!c.filter.isEmpty())
+        c.shown.push_back(index);
+    endInsertRows();
+}
+
+int KanbanModel::cardCount(int column) const
+{
+    const Column& c = m_columns.at(column);
+    return int(c.filter.isEmpty() ? c.cards.size() : c.shown.size());
+}
+
+int KanbanModel::storageIndex(int column, int row) const
+{
+    const Column& c = m_columns.at(column);
+    return c.filter.isEmpty() ? row : c.shown.at(row);
+}
+
+const KanbanCard& KanbanModel::card(int column, int row) const
+{
+    return m_columns.at(column).cards.at(storageIndex(column, row));
+}
+
+const KanbanCard* KanbanModel::card(const QModelIndex& index) const
+{
+    if (!index.isValid() || isColumnIndex(index) || index.model() != this)
+        return nullptr;
+    return &card(int(index.internalId()), index.row());
+}
+
+int KanbanModel::totalCardCount() const
+{
+    int total = 0;
+    for (const Column& column : m_columns)
+        total += int(column.cards.size());
+    return total;
+}
+
+bool KanbanModel::matchesFilter(const Column& column, const KanbanCard& card) const
+{
+    return card.title.contains(column.filter, Qt::CaseInsensitive) ||
+           card.text.contains(column.filter, Qt::CaseInsensitive);
+}
+
+void KanbanModel::rebuildShown(Column& column)
+{
+    column.shown.clear();
+    if (column.filter.isEmpty())
+        return;
+    for (int i = 0; i < int(column.cards.size()); ++i) {
+        if (matchesFilter(column, column.cards[i]))
+            column.shown.push_back(i);
+    }
+}
+
+template <typename Change> void KanbanModel::changeColumn(int column, Change&& change)
+{
+    const QModelIndex parent = columnIndex(column);
+    Column& c = m_columns[column];
+    const int before = cardCount(column);
+    if (before > 0)
+        beginRemoveRows(parent, 0, before - 1);
+    std::vector<KanbanCard> cards = std::move(c.cards);
+    c.cards.clear();
+    c.shown.clear();
+    if (before > 0)
+        endRemoveRows();
+
+    change(cards, c.filter);
+    Column changed{c.header, c.headerFill, std::move(cards), c.filter, {}};
+    rebuildShown(changed);
+    const int after = int(changed.filter.isEmpty() ? changed.cards.size() : changed.shown.size());
+    if (after > 0)
+        beginInsertRows(parent, 0, after - 1);
+    c = std::move(changed);
+    if (after > 0)
+        endInsertRows();
+}
+
+void KanbanModel::setFilter(int column, const QString& text)
+{
+    if (column < 0 || column >= boardColumnCount() || m_columns[column].filter == text)
+        return;
+    changeColumn(column, [&](std::vector<KanbanCard>&, QString& filter) { filter = text; });
+}
+
+void KanbanModel::sortColumn(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= boardColumnCount())
+        return;
+    changeColumn(column, [order](std::vector<KanbanCard>& cards, QString&) {
+        std::stable_sort(cards.begin(), cards.end(), [order](const KanbanCard& a, const KanbanCard& b) {
+            const int c = a.title.compare(b.title, Qt::CaseInsensitive);
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+    });
+}
+
+bool KanbanModel::dropCards(int fromColumn, QList<int> rows, int toColumn, int toRow)
+{
+    if (fromColumn < 0 || fromColumn >= boardColumnCount() || toColumn < 0 || toColumn >= boardColumnCount())
+        return false;
+    const int fromCount = cardCount(fromColumn);
+    if (std::any_of(rows.cbegin(), rows.cend(), [&](int row) { return row < 0 || row >= fromCount; }))
+        return false;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty())
+        return false;
+
+    const bool toEnd = toRow < 0 || toRow >= cardCount(toColumn);
+    KanbanDropEvent event{fromColumn,
+                          toColumn,
+                          columnHeader(fromColumn),
+                          columnHeader(toColumn),
+                          &card(fromColumn, rows.first()),
+                          toEnd ? nullptr : &card(toColumn, toRow)};
+    emit beforeDropItem(&event);
+    if (!event.canDrop)
+        return false;
+
+    int insertAt = toEnd ? int(m_columns[toColumn].cards.size()) : storageIndex(toColumn, toRow);
+    std::vector<KanbanCard> moving;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        const int stored = storageIndex(fromColumn, *row);
+        beginRemoveRows(columnIndex(fromColumn), *row, *row);
+        Column& from = m_columns[fromColumn];
+        moving.insert(moving.begin(), std::move(from.cards[stored]));
+        from.cards.erase(from.cards.begin() + stored);
+        rebuildShown(from);
+        endRemoveRows();
+        if (fromColumn == toColumn && stored < insertAt)
+            --insertAt;
+    }
+
+    // Handlers may change the board again, so they hear of the move once it is complete.
+    std::vector<KanbanCard> moved;
+    for (KanbanCard& card : moving) {
+        Column& to = m_columns[toColumn];
+        const bool shown = to.filter.isEmpty() || matchesFilter(to, card);
+        const int row =
+            int(to.filter.isEmpty()
+                    ? insertAt
+                    : std::lower_bound(to.shown.cbegin(), to.shown.cend(), insertAt) - to.shown.cbegin());
+        if (shown)
+            beginInsertRows(columnIndex(toColumn), row, row);
+        to.cards.insert(to.cards.begin() + insertAt, std::move(card));
+        rebuildShown(to);
+        if (shown)
+            endInsertRows();
+        moved.push_back(to.cards[insertAt]);
+        ++insertAt;
+    }
+    for (const KanbanCard& card : moved)
+        emit cardMoved(card, fromColumn, toColumn);
+    return true;
+}
+
+bool KanbanModel::editCard(int column, int row, const QString& title, const QString& text)
+{
+    if (column < 0 || column >= boardColumnCount() || row < 0 || row >= cardCount(column))
+        return false;
+    KanbanCard& edited = m_columns[column].cards[storageIndex(column, row)];
+    edited.title = title;
+    edited.text = text;
+    const QModelIndex changed = cardIndex(column, row);
+    emit dataChanged(changed, changed);
+    emit cardEdited(edited, column);
+    return true;
+}
+
+void KanbanModel::setExpanded(int column, int row, bool expanded)
+{
+    if (column < 0 || column >= boardColumnCount() || row < 0 || row >= cardCount(column))
+        return;
+    KanbanCard& changed = m_columns[column].cards[storageIndex(column, row)];
+    if (changed.expanded == expanded || !changed.expandable)
+        return;
+    changed.expanded = expanded;
+    // A new height: the views lay the column out again.
+    emit layoutAboutToBeChanged({columnIndex(column)}, QAbstractItemModel::VerticalSortHint);
+    emit layoutChanged({columnIndex(column)}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool KanbanModel::isColumnIndex(const QModelIndex& index) const
+{
+    return index.internalId() == columnId;
+}
+
+QModelIndex KanbanModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row < boardColumnCount() ? createIndex(row, 0, columnId) : QModelIndex();
+    if (!isColumnIndex(parent) || row >= cardCount(parent.row()))
+        return {};
+    return createIndex(row, 0, quintptr(parent.row()));
+}
+
+QModelIndex KanbanModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || isColumnIndex(child))
+        return {};
+    return createIndex(int(child.internalId()), 0, columnId);
+}
+
+int KanbanModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return boardColumnCount();
+    return isColumnIndex(parent) ? cardCount(parent.row()) : 0;
+}
+
+int KanbanModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() && !isColumnIndex(parent) ? 0 : 1;
+}
+
+QVariant KanbanModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (isColumnIndex(index)) {
+        const Column& column = m_columns.at(index.row());
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return column.header;
+        if (role == Qt::BackgroundRole)
+            return column.headerFill;
+        return {};
+    }
+    const KanbanCard& shown = card(int(index.internalId()), index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return shown.title;
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+    case TextRole:
+        return shown.text;
+    case Qt::EditRole:
+        return QStringList{shown.title, shown.text};
+    case KeyRole:
+        return shown.key;
+    case ExpandedRole:
+        return shown.expanded;
+    default:
+        return {};
+    }
+}
+
+bool KanbanModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const QStringList titleAndText = value.toStringList();
+    if (role != Qt::EditRole || titleAndText.size() != 2 || !card(index))
+        return false;
+    return editCard(int(index.internalId()), index.row(), titleAndText.at(0), titleAndText.at(1));
+}
+
+Qt::ItemFlags KanbanModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (isColumnIndex(index))
+        return Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemNeverHasChildren;
+}
+
+QStringList KanbanModel::mimeTypes() const
+{
+    return {cardsMimeType};
+}
+
+QMimeData* KanbanModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<int> rows;
+    int column = -1;
+    for (const QModelIndex& index : indexes) {
+        if (!card(index))
+            continue;
+        if (column >= 0 && int(index.internalId()) != column)
+            continue; // a drag carries the cards of one column
+        column = int(index.internalId());
+        rows.append(index.row());
+    }
+    if (rows.isEmpty())
+        return nullptr;
+    QByteArray encoded;
+    QDataStream stream(&encoded, QIODevice::WriteOnly);
+    stream << m_generation << column << rows;
+    auto* mime = new QMimeData;
+    mime->setData(cardsMimeType, encoded);
+    return mime;
+}
+
+bool KanbanModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                               const QModelIndex& parent)
+{
+    if (!data || action != Qt::MoveAction || !data->hasFormat(cardsMimeType) || !parent.isValid())
+        return false;
+    QDataStream stream(data->data(cardsMimeType));
+    quint64 generation = 0;
+    int fromColumn = -1;
+    QList<int> rows;
+    stream >> generation >> fromColumn >> rows;
+    if (stream.status() != QDataStream::Ok || generation != m_generation)
+        return false;
+    const bool ontoCard = !isColumnIndex(parent);
+    const int toColumn = ontoCard ? int(parent.internalId()) : parent.row();
+    return dropCards(fromColumn, rows, toColumn, ontoCard ? parent.row() : row);
+}
+
+} // namespace widgets

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "KanbanCard.h"
+
+#include <QAbstractItemModel>
+
+#include <vector>
+
+namespace widgets {
+
+// The columns of a kanban board and their cards, as a two-level item model: the top rows are the
+// columns, their children the cards each column shows (all of them, or those its filter lets through).
+// Drops and in-place edits all go through dropCards() and editCard().
+class KanbanModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Role
+    {
+        KeyRole = Qt::UserRole + 1,
+        TextRole,
+        ExpandedRole
+    };
+
+    explicit KanbanModel(QObject* parent = nullptr);
+
+    int addColumn(const QString& header, const QColor& headerFill);
+    int boardColumnCount() const { return int(m_columns.size()); }
+    QString columnHeader(int column) const { return m_columns.at(column).header; }
+    QColor columnHeaderFill(int column) const { return m_columns.at(column).headerFill; }
+    QModelIndex columnIndex(int column) const;
+    QModelIndex cardIndex(int column, int row) const;
+
+    // A batch of changes (clearing and adding cards) announced once, as a reset, when the last one ends.
+    void beginUpdate();
+    void endUpdate();
+    void clearCards();
+    void addCard(int column, KanbanCard card);
+
+    // Cards a column shows; rows count shown cards only.
+    int cardCount(int column) const;
+    const KanbanCard& card(int column, int row) const;
+    const KanbanCard* card(const QModelIndex& index) const;
+    int totalCardCount() const;
+
+    // Shows only the cards whose title or text holds text, without regard to case; empty shows all.
+    void setFilter(int column, const QString& text);
+    QString filter(int column) const { return m_columns.at(column).filter; }
+    // Orders a column's cards by title, without regard to case.
+    void sortColumn(int column, Qt::SortOrder order);
+
+    // Moves the cards at rows of fromColumn before the card at toRow of toColumn (at the end when
+    // toRow is out of range), once the before-drop handlers have allowed it. Returns whether they moved.
+    bool dropCards(int fromColumn, QList<int> rows, int toColumn, int toRow);
+    // Gives a card a new title and text; returns false when there is no such card.
+    bool editCard(int column, int row, const QString& title, const QString& text);
+    void setExpanded(int column, int row, bool expanded);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+    Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
+
+signals:
+    // Before a drop: a handler clears event->canDrop to refuse it.
+    void beforeDropItem(widgets::KanbanDropEvent* event);
+    void cardMoved(const widgets::KanbanCard& card, int fromColumn, int toColumn);
+    void cardEdited(const widgets::KanbanCard& card, int column);
+
+private:
+    struct Column
+    {
+        QString header;
+        QColor headerFill;
+        std::vector<KanbanCard> cards;
+        QString filter;
+        std::vector<int> shown; // indexes into cards, while a filter is set
+    };
+
+    bool isColumnIndex(const QModelIndex& index) const;
+    int storageIndex(int column, int row) const;
+    bool matchesFilter(const Column& column, const KanbanCard& card) const;
+    // Replaces a column's shown rows after fn changed its cards, announcing removal and insertion.
+    template <typename Change> void changeColumn(int column, Change&& fn);
+    void rebuildShown(Column& column);
+
+    std::vector<Column> m_columns;
+    int m_updateDepth = 0;
+    quint64 m_generation = 0; // changes with every batch, so a drag begun before a reload is refused
+};
+
+} // namespace widgets
