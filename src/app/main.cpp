@@ -22,7 +22,7 @@ int runBoard(int argc, char** argv)
     TKBDataModule KBDataModule(workContext, currentTask, folder);
     platform::runReportingErrors([&] { KBDataModule.DataModuleCreate(); });
 
-    TfrmKanban frmKanban(KBDataModule, workContext, folder);
+    TfrmKanban frmKanban(KBDataModule, workContext, currentTask, folder);
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
 

@@ -1,68 +1,90 @@
 #include "FrmKanban.h"
 
 #include "BoardColumns.h"
+
 #include "platform/Dialogs.h"
+#include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
+#include "widgets/DataSetTableModel.h"
+#include "widgets/KanbanBoard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
-#include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, QString programFolder,
-                       QWidget* parent)
-    : QMainWindow(parent), m_dataModule(dataModule), m_workContext(workContext),
-      m_programFolder(std::move(programFolder))
+namespace {
+
+const widgets::KanbanDatabaseAdapter::ItemSource taskItemSource{
+    QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"), QStringLiteral("KBText"),
+    QStringLiteral("KBColumnNo")};
+
+} // namespace
+
+TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, CurrentTask& currentTask,
+                       QString programFolder, QWidget* parent)
+    : QMainWindow(parent), m_dataModule(dataModule), m_workContext(workContext), m_currentTask(currentTask),
+      m_programFolder(std::move(programFolder)), m_cardPictures(m_programFolder)
 {
     setObjectName(QStringLiteral("frmKanban"));
     setWindowTitle(QStringLiteral("VL-KANBAN"));
+
+    auto* client = new QWidget(this);
+    auto* clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    clientLayout->addWidget(createTopBar());
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(createLeftPanel());
+    body->addWidget(createBoard(), 1);
+    clientLayout->addLayout(body, 1);
+    setCentralWidget(client);
+    createStatusBar();
+
     resize(1117, 667);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    setCentralWidget(createBoardArea());
 
-    auto* status = new QStatusBar(this);
-    status->setObjectName(QStringLiteral("stStatus"));
-    status->setSizeGripEnabled(false);
-    for (int panel = 0; panel < int(m_statusPanels.size()); ++panel) {
-        m_statusPanels[panel] = new QLabel(status);
-        m_statusPanels[panel]->setObjectName(QStringLiteral("stStatusPanel%1").arg(panel));
-        status->addPermanentWidget(m_statusPanels[panel], panel == 0 ? 1 : 0);
-    }
-    setStatusBar(status);
-}
+    KBDBAdapter = new widgets::KanbanDatabaseAdapter(*VLKanBanBoard, this);
+    KBDBAdapter->setFieldsToItem([this](const widgets::KanbanRowFields& fields, widgets::KanbanCard& card) {
+        board::KBDBAdapterFieldsToItem(fields, card, m_cardPictures, GalleryHome);
+    });
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::aboutToLoad, this,
+            [this] { m_cardPictures.clear(); });
+    connect(&m_dataModule, &TKBDataModule::itemSourceReset, this,
+            [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
+    connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
+            [this] { m_consultants->setDataSet(&m_dataModule.ADOAgentsInternDataSet); });
+    connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
+            [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 
-QWidget* TfrmKanban::createBoardArea()
-{
-    auto* area = new QWidget(this);
-    area->setObjectName(QStringLiteral("VLKanBanBoard"));
-    auto* layout = new QHBoxLayout(area);
-    layout->setContentsMargins(10, 10, 10, 10);
-    for (const auto& column : board::boardColumns) {
-        auto* frame = new QWidget(area);
-        auto* columnLayout = new QVBoxLayout(frame);
-        columnLayout->setContentsMargins(0, 0, 0, 0);
-        auto* header = new QLabel(column.header, frame);
-        header->setFixedHeight(30);
-        header->setAlignment(Qt::AlignCenter);
-        header->setStyleSheet(
-            QStringLiteral("background:%1;color:white;font-weight:bold;").arg(column.headerFill.name()));
-        columnLayout->addWidget(header);
-        columnLayout->addStretch();
-        frame->setStyleSheet(QStringLiteral("background:#f4f6f8;"));
-        layout->addWidget(frame);
-    }
-    return area;
+    // Each handler reports what escapes it and leaves the window as it is.
+    const auto onClick = [this](QAbstractButton* button, void (TfrmKanban::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { platform::runReportingErrors([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(btnKBSearch, &TfrmKanban::btnKBSearchClick);
+    onClick(btnKBRefresh, &TfrmKanban::btnKBRefreshClick);
+    onClick(btnShowStats, &TfrmKanban::btnShowStatsClick);
+    onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
 }
 
 void TfrmKanban::FormCreate()
 {
-    if (m_dataModule.DbConnected())
+    if (m_dataModule.DbConnected()) {
+        KBDBAdapter->setActive(true);
+        KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource);
         m_statusPanels[0]->setText(m_dataModule.StatusText());
+    }
 
     shell::ReadCompanySettings(m_programFolder, m_workContext);
     if (!shell::hasActiveCompany(m_workContext)) {
@@ -85,11 +107,32 @@ void TfrmKanban::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        platform::runReportingErrors([this] { FormShow(); });
     }
 }
 
 void TfrmKanban::FormShow()
 {
     GalleryHome = shell::ReadGallerySettings(m_programFolder);
+    m_dataModule.FetchItems();
+    btnShowStatsClick();
+    SetupConsultantList();
+    EditMode = QStringLiteral("KBNew");
+}
+
+void TfrmKanban::SetupConsultantList()
+{
+    m_dataModule.FetchConsultants();
+    cboKBAgent->setModel(m_consultants);
+    cboKBAgent->setModelColumn(0);
+}
+
+void TfrmKanban::ReloadBoard()
+{
+    m_dataModule.ADOKBDataSet.reopen();
+}
+
+void TfrmKanban::btnCloseKanbanClick()
+{
+    close();
 }

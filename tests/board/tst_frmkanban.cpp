@@ -1,4 +1,5 @@
 #include "board/FrmKanban.h"
+#include "BoardTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
@@ -6,10 +7,44 @@
 #include "TestDatabases.h"
 #include "TestFiles.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include "widgets/BarChart.h"
+#include "widgets/KanbanBoard.h"
+
+using boardtest::BoardWindow;
 using testlib::Backend;
+
+namespace {
+
+void search(BoardWindow& w, const QString& option, const QString& criterion)
+{
+    w.window->findChild<QComboBox*>("cboKBSearch")->setEditText(option);
+    w.window->findChild<QLineEdit*>("edtKBsearchCrit")->setText(criterion);
+    w.window->findChild<QToolButton*>("btnKBSearch")->click();
+}
+
+QStringList sorted(QStringList keys)
+{
+    keys.sort();
+    return keys;
+}
+
+QStringList bars(const widgets::BarChart& chart)
+{
+    QStringList texts;
+    for (int i = 0; i < chart.pointCount(); ++i)
+        texts.append(chart.pointText(i));
+    return texts;
+}
+
+} // namespace
 
 class TestFrmKanban : public QObject
 {
@@ -53,7 +88,7 @@ private slots:
         CurrentTask currentTask;
         TKBDataModule dataModule(workContext, currentTask, programFolder);
         dataModule.DataModuleCreate();
-        TfrmKanban window(dataModule, workContext, programFolder);
+        TfrmKanban window(dataModule, workContext, currentTask, programFolder);
         window.FormCreate();
 
         QCOMPARE(window.windowTitle(), QString("VL-KANBAN"));
@@ -63,6 +98,193 @@ private slots:
         QCOMPARE(dialogs.boxes().size(), boxStarts.size());
         for (int i = 0; i < boxStarts.size(); ++i)
             QVERIFY2(dialogs.texts().at(i).startsWith(boxStarts.at(i)), qPrintable(dialogs.texts().at(i)));
+    }
+
+    void showingLoadsTheCompanysTasks_data() { testlib::addBackendRows(); }
+
+    void showingLoadsTheCompanysTasks()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(sorted(w.shownKeys(column)), w.keysWhere(QString("KBColumnNo = %1").arg(column)));
+        QCOMPARE(w.window->EditMode, QString("KBNew"));
+        // High first, then Low, then Med: the order of the priority text.
+        QStringList shownPriorities;
+        for (const QString& key : w.shownKeys(0)) {
+            for (const QString priority : {"High", "Low", "Med"}) {
+                if (!w.keysWhere(QString("KBGuidKey = '%1' AND KBPriority = '%2'").arg(key, priority))
+                         .isEmpty())
+                    shownPriorities.append(priority);
+            }
+        }
+        QCOMPARE(shownPriorities.size(), w.shownKeys(0).size());
+        QVERIFY(std::is_sorted(shownPriorities.cbegin(), shownPriorities.cend()));
+        QVERIFY(shownPriorities.first() != shownPriorities.last());
+
+        // Loading again leaves no card behind.
+        const int shown = w.shownKeys().size();
+        w.window->ReloadBoard();
+        w.window->ReloadBoard();
+        QCOMPARE(w.shownKeys().size(), shown);
+    }
+
+    void withoutADataLinkTheBoardStaysEmpty()
+    {
+        BoardWindow w(Backend::Sqlite, testlib::Content::Demo, false);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QCOMPARE(w.window->statusPanelText(0), QString());
+        QCOMPARE(w.shownKeys(), QStringList());
+        QCOMPARE(w.dialogs.boxes().size(), 3);
+        QVERIFY(w.dialogs.texts().at(0).startsWith("No Database connection established."));
+        QVERIFY(w.dialogs.texts().at(1).startsWith("FetchItems - Failed, Check Image in Agents,  Details: "));
+        QCOMPARE(w.dialogs.boxes().at(2).kind, platform::BoxKind::Error);
+    }
+
+    void searchesNarrowTheBoard_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("criterion");
+        QTest::addColumn<QString>("condition"); // of the tasks shown afterwards; empty: the board as it was
+        QTest::addColumn<QString>("message");
+        const QString priority = "Please enter a priority: High, Med, Low.";
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            const auto row = [&](const char* tag) { return std::ref(testlib::newBackendRow(tag, backend)); };
+            row("priority M") << "Priority"
+                              << " M "
+                              << "KBPriority = 'Med'"
+                              << "";
+            row("priority m, text compared without case") << "Priority"
+                                                          << "m"
+                                                          << "KBPriority = 'Med'"
+                                                          << "";
+            row("priority high") << "Priority"
+                                 << "high"
+                                 << "KBPriority = 'High'"
+                                 << "";
+            row("priority Medium refused") << "Priority"
+                                           << "Medium"
+                                           << "" << priority;
+            row("priority HIGH refused") << "Priority"
+                                         << "HIGH"
+                                         << "" << priority;
+            row("priority empty refused") << "Priority"
+                                          << "  "
+                                          << "" << priority;
+            row("ad-hoc, no criterion") << "Ad-Hoc Tasks"
+                                        << ""
+                                        << "KBPersonType = 'Adhoc'"
+                                        << "";
+            row("ad-hoc by name") << "Ad-Hoc Tasks"
+                                  << "jo"
+                                  << "KBAdhocName LIKE 'Jo%'"
+                                  << "";
+            row("consultant, no criterion") << "Consultant Tasks"
+                                            << ""
+                                            << "KBPersonType = 'Cons'"
+                                            << "";
+            row("no search chosen") << ""
+                                    << "High"
+                                    << ""
+                                    << "";
+            row("a typed option") << "Everything"
+                                  << ""
+                                  << ""
+                                  << "";
+        }
+    }
+
+    void searchesNarrowTheBoard()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, option);
+        QFETCH(QString, criterion);
+        QFETCH(QString, condition);
+        QFETCH(QString, message);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QStringList before = w.shownKeys();
+        w.dialogs.clear();
+
+        search(w, option, criterion);
+
+        const QString expectedFilter =
+            condition.isEmpty() ? QString() : condition + " AND KBColumnNo BETWEEN 0 AND 3";
+        QCOMPARE(sorted(w.shownKeys()),
+                 expectedFilter.isEmpty() ? sorted(before) : w.keysWhere(expectedFilter));
+        if (!condition.isEmpty())
+            QVERIFY(!w.shownKeys().isEmpty() && w.shownKeys().size() < before.size());
+        QCOMPARE(w.dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Error);
+            if (criterion.trimmed().isEmpty())
+                QCOMPARE(QApplication::focusWidget(), w.window->findChild<QLineEdit*>("edtKBsearchCrit"));
+        }
+    }
+
+    void aReloadKeepsTheSearchAndRefreshDropsIt_data() { testlib::addBackendRows(); }
+
+    void aReloadKeepsTheSearchAndRefreshDropsIt()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QStringList all = sorted(w.shownKeys());
+        const QStringList high = w.keysWhere("KBPriority = 'High' AND KBColumnNo BETWEEN 0 AND 3");
+        search(w, "Priority", "H");
+        QCOMPARE(sorted(w.shownKeys()), high);
+        w.window->ReloadBoard();
+        QCOMPARE(sorted(w.shownKeys()), high);
+        w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        QCOMPARE(sorted(w.shownKeys()), all);
+        QVERIFY(w.dialogs.boxes().isEmpty());
+    }
+
+    void theChartCountsEveryTaskPerColumn_data() { testlib::addBackendRows(); }
+
+    void theChartCountsEveryTaskPerColumn()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend, testlib::Content::Tables);
+        QVERIFY(w.isReady());
+        QSqlQuery fill(w.direct());
+        for (const auto& [key, column] : {std::pair{"t1", 0}, {"t2", 3}, {"t3", 0}, {"t4", 3}, {"t5", 3}}) {
+            QVERIFY(
+                fill.exec(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                  "KBTextBGColor, KBPriority) VALUES ('%1', '%2', %3, 'T', 'X', -1, 'Low')")
+                              .arg(key, boardtest::demoCompany())
+                              .arg(column)));
+        }
+        QVERIFY(w.show());
+        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Completed: 3"}));
+        QCOMPARE(w.chart().point(0).color, QColor(0, 0, 128));
+        QCOMPARE(w.chart().point(1).color, QColor(255, 0, 0));
+        QCOMPARE(w.chart().point(1).secondColor, QColor(255, 168, 168));
+        QCOMPARE(w.chart().findChildren<QWidget*>().first()->accessibleName(), QString("To-Do: 2"));
+
+        // A search narrows the cards, not the counts.
+        search(w, "Priority", "H");
+        QCOMPARE(w.shownKeys(), QStringList());
+        w.window->findChild<QPushButton*>("btnShowStats")->click();
+        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Completed: 3"}));
+
+        // A card moved on the board is stored and counted at once.
+        w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        QVERIFY(w.board().dropCards(3, {0}, 1, -1));
+        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
+        QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));
+        QVERIFY(w.dialogs.boxes().isEmpty());
     }
 };
 

@@ -1,0 +1,75 @@
+#include "CardMapping.h"
+
+#include "platform/ColorValue.h"
+#include "platform/TextTrim.h"
+#include "widgets/KanbanCard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace board {
+
+namespace {
+
+constexpr int thumbnailSize = 35;
+constexpr int cardMarkerSize = 3;
+constexpr int defaultLookColor = -1;
+
+} // namespace
+
+QRect thumbnailPlacement(int width, int height)
+{
+    if (width > height) {
+        const int h = height * thumbnailSize / width;
+        return {0, 17 - h / 2, thumbnailSize, h};
+    }
+    const int w = width * thumbnailSize / height;
+    return {17 - w / 2, 0, w, thumbnailSize};
+}
+
+QPixmap CardPictures::CardThumbnail(const QString& galleryHome, const QString& bitmap)
+{
+    const auto cached = m_thumbnails.constFind(bitmap);
+    if (cached != m_thumbnails.cend())
+        return *cached;
+
+    QString path = galleryHome + bitmap;
+    if (!QFileInfo(path).isFile())
+        path = m_programFolder + fallbackPictureFile;
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    QPixmap thumbnail;
+    // A picture that cannot be read leaves its card without one rather than the board without cards.
+    if (!picture.isNull() && picture.width() > 0 && picture.height() > 0) {
+        QImage square(thumbnailSize, thumbnailSize, QImage::Format_RGB32);
+        square.fill(Qt::white);
+        QPainter painter(&square);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(thumbnailPlacement(picture.width(), picture.height()), picture);
+        painter.end();
+        thumbnail = QPixmap::fromImage(square);
+    }
+    m_thumbnails.insert(bitmap, thumbnail);
+    return thumbnail;
+}
+
+void KBDBAdapterFieldsToItem(const widgets::KanbanRowFields& AFields, widgets::KanbanCard& AItem,
+                             CardPictures& pictures, const QString& galleryHome)
+{
+    const int background = AFields.value(QStringLiteral("KBTextBGColor")).toInt();
+    AItem.defaultLook = background == defaultLookColor;
+    AItem.color = platform::colorFromValue(background);
+    AItem.expanded = AFields.value(QStringLiteral("KBItemExpanded")).toBool();
+    AItem.expandable = AFields.value(QStringLiteral("KBItemExpandable")).toBool();
+    AItem.pictureName = platform::trimmed(AFields.value(QStringLiteral("KBBitmapName")).toString());
+    AItem.titleColor = platform::colorFromValue(AFields.value(QStringLiteral("KBTitleColor")).toInt());
+    AItem.markerSize = cardMarkerSize;
+    AItem.markerColor = platform::colorFromValue(AFields.value(QStringLiteral("KBMarkerColor")).toInt());
+    const QString bitmap = platform::trimmed(AFields.value(QStringLiteral("KBBitmap")).toString());
+    if (!bitmap.isEmpty())
+        AItem.picture = pictures.CardThumbnail(galleryHome, bitmap);
+}
+
+} // namespace board

@@ -1,0 +1,178 @@
+#include "board/CardMapping.h"
+#include "TestFiles.h"
+#include "widgets/KanbanCard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
+
+#include <QImage>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QSqlRecord taskRow(const QVariantMap& values)
+{
+    QSqlRecord row;
+    for (auto value = values.cbegin(); value != values.cend(); ++value) {
+        QSqlField field(value.key(), value.value().metaType());
+        field.setValue(value.value());
+        row.append(field);
+    }
+    return row;
+}
+
+widgets::KanbanCard mapped(const QSqlRecord& row, board::CardPictures& pictures, const QString& galleryHome)
+{
+    QHash<QString, int> indexes;
+    widgets::KanbanCard card;
+    board::KBDBAdapterFieldsToItem(widgets::KanbanRowFields(row, indexes), card, pictures, galleryHome);
+    return card;
+}
+
+bool savePicture(const QString& path, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    return picture.save(path, "BMP");
+}
+
+bool isRed(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y) == QColor(Qt::red);
+}
+
+// A program folder with people2.bmp (square) and a gallery holding wide.bmp, tall.bmp, square.bmp
+// and broken.bmp, which is no picture at all.
+struct PictureFolders
+{
+    PictureFolders()
+    {
+        ready = QDir(folder.path()).mkdir("gallery") &&
+                savePicture(programFolder() + "people2.bmp", 10, 10) &&
+                savePicture(galleryHome() + "wide.bmp", 70, 35) &&
+                savePicture(galleryHome() + "tall.bmp", 35, 70) &&
+                savePicture(galleryHome() + "square.bmp", 20, 20) &&
+                testlib::writeBytes(galleryHome() + "broken.bmp", "BM not a picture");
+    }
+    QString programFolder() const { return folder.path() + '/'; }
+    QString galleryHome() const { return folder.path() + "/gallery/"; }
+
+    QTemporaryDir folder;
+    bool ready = false;
+};
+
+} // namespace
+
+class TestCardMapping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colourFlagsAndMarkerComeFromTheRow_data()
+    {
+        QTest::addColumn<int>("background");
+        QTest::addColumn<bool>("defaultLook");
+        QTest::newRow("-1 keeps the board's look") << -1 << true;
+        QTest::newRow("a colour colours the card") << 15780262 << false;
+        QTest::newRow("black is a colour too") << 0 << false;
+    }
+
+    void colourFlagsAndMarkerComeFromTheRow()
+    {
+        QFETCH(int, background);
+        QFETCH(bool, defaultLook);
+        board::CardPictures pictures(QDir::tempPath() + '/');
+        const widgets::KanbanCard card = mapped(taskRow({{"KBTextBGColor", background},
+                                                         {"KBItemExpanded", false},
+                                                         {"KBItemExpandable", true},
+                                                         {"KBBitmapName", "  Alice Brennan "},
+                                                         {"KBTitleColor", 8388608},
+                                                         {"KBMarkerColor", 4095231},
+                                                         {"KBMarkerSize", 9},
+                                                         {"KBBitmap", "  "}}),
+                                                pictures, QString());
+        QCOMPARE(card.defaultLook, defaultLook);
+        if (!defaultLook)
+            QCOMPARE(card.color,
+                     QColor(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
+        QCOMPARE(card.expanded, false);
+        QCOMPARE(card.expandable, true);
+        QCOMPARE(card.pictureName, QString("Alice Brennan"));
+        QCOMPARE(card.titleColor, QColor(0, 0, 128));
+        QCOMPARE(card.markerColor, QColor(255, 124, 62));
+        QCOMPARE(card.markerSize, 3);
+        QVERIFY(card.picture.isNull());
+    }
+
+    void picturesAreFittedAndCentredOnWhite_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QRect>("red");
+        QTest::newRow("70 x 35") << "wide.bmp" << QRect(0, 9, 35, 17);
+        QTest::newRow("35 x 70") << "tall.bmp" << QRect(9, 0, 17, 35);
+        QTest::newRow("square") << "square.bmp" << QRect(0, 0, 35, 35);
+        QTest::newRow("missing: the program folder's people2.bmp") << "nobody.bmp" << QRect(0, 0, 35, 35);
+    }
+
+    void picturesAreFittedAndCentredOnWhite()
+    {
+        QFETCH(QString, file);
+        QFETCH(QRect, red);
+        PictureFolders folders;
+        QVERIFY(folders.ready);
+        board::CardPictures pictures(folders.programFolder());
+        const QImage thumbnail = pictures.CardThumbnail(folders.galleryHome(), file).toImage();
+        QCOMPARE(thumbnail.size(), QSize(35, 35));
+        QVERIFY(isRed(thumbnail, red.left(), red.top()) && isRed(thumbnail, red.right(), red.bottom()));
+        if (red.top() > 0)
+            QCOMPARE(thumbnail.pixelColor(red.left(), red.top() - 1), QColor(Qt::white));
+        if (red.bottom() < 34)
+            QCOMPARE(thumbnail.pixelColor(red.left(), red.bottom() + 1), QColor(Qt::white));
+        if (red.left() > 0)
+            QCOMPARE(thumbnail.pixelColor(red.left() - 1, red.top()), QColor(Qt::white));
+    }
+
+    void aGalleryWithoutSeparatorFallsBack()
+    {
+        PictureFolders folders;
+        QVERIFY(folders.ready);
+        QVERIFY(savePicture(folders.programFolder() + "people2.bmp", 35, 70));
+        board::CardPictures pictures(folders.programFolder());
+        QString gallery = folders.galleryHome();
+        gallery.chop(1);
+        const QImage thumbnail = pictures.CardThumbnail(gallery, "wide.bmp").toImage();
+        QVERIFY(isRed(thumbnail, 17, 0) && !isRed(thumbnail, 0, 17));
+    }
+
+    void anUnreadablePictureLeavesTheCardWithoutOne()
+    {
+        PictureFolders folders;
+        QVERIFY(folders.ready);
+        board::CardPictures pictures(folders.programFolder());
+        QVERIFY(pictures.CardThumbnail(folders.galleryHome(), "broken.bmp").isNull());
+        QVERIFY(!pictures.CardThumbnail(folders.galleryHome(), "square.bmp").isNull());
+
+        QVERIFY(QFile::remove(folders.programFolder() + "people2.bmp"));
+        QVERIFY(pictures.CardThumbnail(folders.galleryHome(), "nobody.bmp").isNull());
+    }
+
+    void eachPictureIsReadOncePerLoad()
+    {
+        PictureFolders folders;
+        QVERIFY(folders.ready);
+        board::CardPictures pictures(folders.programFolder());
+        const QPixmap first = pictures.CardThumbnail(folders.galleryHome(), "wide.bmp");
+        QCOMPARE(pictures.CardThumbnail(folders.galleryHome(), "wide.bmp").cacheKey(), first.cacheKey());
+
+        // The next load sees the file as it is now.
+        QVERIFY(savePicture(folders.galleryHome() + "wide.bmp", 35, 70));
+        QCOMPARE(pictures.CardThumbnail(folders.galleryHome(), "wide.bmp").cacheKey(), first.cacheKey());
+        pictures.clear();
+        const QImage reread = pictures.CardThumbnail(folders.galleryHome(), "wide.bmp").toImage();
+        QVERIFY(isRed(reread, 17, 0) && !isRed(reread, 0, 17));
+    }
+};
+
+QTEST_MAIN(TestCardMapping)
+#include "tst_cardmapping.moc"
