@@ -166,15 +166,32 @@ std::optional<ConnectionPairs> parse(const QString& text, Syntax syntax, QString
     }
 }
 
+// Folds unit by unit as QString::compare(Qt::CaseInsensitive) does (a low surrogate together with the high
+// one before it), so that two keys share a folded form exactly when that comparison finds them equal.
+std::u32string foldedKey(QStringView key)
+{
+    std::u32string folded;
+    folded.reserve(key.size());
+    char16_t previous = 0;
+    for (const QChar c : key) {
+        char32_t unit = c.unicode();
+        if (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(previous))
+            unit = QChar::surrogateToUcs4(previous, c.unicode());
+        previous = c.unicode();
+        folded += QChar::toCaseFolded(unit);
+    }
+    return folded;
+}
+
 } // namespace
 
 void ConnectionPairs::add(const QString& key, const QString& value)
 {
-    const qsizetype existing = indexOf(key);
-    if (existing < 0)
+    const auto [entry, added] = m_index.try_emplace(foldedKey(key), m_pairs.size());
+    if (added)
         m_pairs.append({key, value});
     else if (m_repeats == Repeats::LastWins)
-        m_pairs[existing].value = value;
+        m_pairs[entry->second].value = value;
 }
 
 bool ConnectionPairs::contains(QStringView key) const
@@ -194,11 +211,8 @@ QString ConnectionPairs::value(std::initializer_list<QStringView> synonyms) cons
 
 qsizetype ConnectionPairs::indexOf(QStringView key) const
 {
-    for (qsizetype i = 0; i < m_pairs.size(); ++i) {
-        if (m_pairs.at(i).key.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    const auto entry = m_index.find(foldedKey(key));
+    return entry == m_index.end() ? -1 : entry->second;
 }
 
 std::optional<ConnectionPairs> parseOleDbString(const QString& text, QString* error)

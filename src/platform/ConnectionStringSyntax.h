@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace platform {
 
@@ -38,6 +40,8 @@ private:
 
     Repeats m_repeats;
     QList<Pair> m_pairs;
+    // Position in m_pairs by case-folded key: a string of many keys is read in linear time.
+    std::unordered_map<std::u32string, qsizetype> m_index;
 };
 
 // OLE DB initialisation string: values quoted with ' or " (the quote doubled inside), "==" for '=' in a key.

@@ -335,11 +335,55 @@ QString decodeDataLinkText(const QByteArray& bytes, bool* ok)
     return text;
 }
 
+// The line after "[oledb]" that is not a comment, without surrounding blanks; nothing without an "[oledb]".
+std::optional<QString> initStringIn(const QString& text)
+{
+    const QStringList lines = text.split(u'\n');
+    qsizetype line = 0;
+    while (line < lines.size() && lines.at(line).trimmed().compare(u"[oledb]", Qt::CaseInsensitive) != 0)
+        ++line;
+    if (line == lines.size())
+        return std::nullopt;
+    for (++line; line < lines.size(); ++line) {
+        const QString initString = lines.at(line).trimmed();
+        if (!initString.isEmpty() && !initString.startsWith(u';'))
+            return initString;
+    }
+    return QString();
+}
+
+QString tooLongError()
+{
+    return QStringLiteral("The connection string is longer than %1 characters.")
+        .arg(maxConnectionStringLength);
+}
+
+// Why initStringIn would not give initString back from a written file; empty when it would.
+QString unwritableReason(const QString& initString)
+{
+    if (initString.contains(u'\n') || initString.contains(u'\r'))
+        return QStringLiteral("A data-link file holds its connection string on one line; this one has a "
+                              "line break.");
+    if (initString.trimmed().isEmpty())
+        return QStringLiteral("A data-link file cannot hold an empty connection string.");
+    if (initString.size() > maxConnectionStringLength)
+        return tooLongError();
+    if (initString.trimmed() != initString)
+        return QStringLiteral("A data-link file holds its connection string without blanks around it; this "
+                              "one begins or ends with a blank.");
+    if (initString.startsWith(u';'))
+        return QStringLiteral("A data-link file cannot hold a connection string that begins with \";\": it "
+                              "would be read as a comment.");
+    return {};
+}
+
 } // namespace
 
 std::optional<ConnectionTarget> parseInitString(const QString& initString, const QString& baseFolder,
                                                 QString* error)
 {
+    if (initString.size() > maxConnectionStringLength)
+        return failure(error, tooLongError());
     if (initString.trimmed().isEmpty())
         return failure(error, QStringLiteral("The connection string is empty."));
     const auto init = parseOleDbString(initString, error);
@@ -361,38 +405,39 @@ std::optional<ConnectionTarget> parseInitString(const QString& initString, const
 
 std::optional<ConnectionTarget> readDataLinkFile(const QString& path, QString* error)
 {
+    // Opening a pipe would wait for a writer that never comes.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failure(error, QStringLiteral("The data-link file \"%1\" is not a regular file.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(
             error,
             QStringLiteral("Cannot read the data-link file \"%1\": %2.").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(maxDataLinkFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return failure(
             error,
             QStringLiteral("Cannot read the data-link file \"%1\": %2.").arg(path, file.errorString()));
+    if (bytes.size() > maxDataLinkFileBytes)
+        return failure(error, QStringLiteral("The data-link file \"%1\" is too large to be a data-link file "
+                                             "(over %2 KiB).")
+                                  .arg(path)
+                                  .arg(maxDataLinkFileBytes / 1024));
 
     bool decoded = false;
-    const QStringList lines = decodeDataLinkText(bytes, &decoded).split(u'\n');
+    const QString text = decodeDataLinkText(bytes, &decoded);
     if (!decoded)
         return failure(error,
                        QStringLiteral("The data-link file \"%1\" is neither UTF-16 text with a byte-order "
                                       "mark nor UTF-8 text.")
                            .arg(path));
-    qsizetype line = 0;
-    while (line < lines.size() && lines.at(line).trimmed().compare(u"[oledb]", Qt::CaseInsensitive) != 0)
-        ++line;
-    if (line == lines.size())
+    const auto initString = initStringIn(text);
+    if (!initString)
         return failure(error, QStringLiteral("The data-link file \"%1\" has no [oledb] line.").arg(path));
-    QString initString;
-    for (++line; line < lines.size() && initString.isEmpty(); ++line) {
-        const QString text = lines.at(line).trimmed();
-        if (!text.startsWith(u';'))
-            initString = text;
-    }
 
     QString parseError;
-    auto target = parseInitString(initString, QFileInfo(path).absolutePath(), &parseError);
+    auto target = parseInitString(*initString, QFileInfo(path).absolutePath(), &parseError);
     if (!target)
         return failure(error, QStringLiteral("Data-link file \"%1\": %2").arg(path, parseError));
     return target;
@@ -400,10 +445,9 @@ std::optional<ConnectionTarget> readDataLinkFile(const QString& path, QString* e
 
 bool writeDataLinkFile(const QString& path, const QString& initString, QString* error)
 {
-    if (initString.contains(u'\n') || initString.contains(u'\r')) {
-        failure(error,
-                QStringLiteral("A data-link file holds its connection string on one line; this one has a "
-                               "line break."));
+    const QString refusal = unwritableReason(initString);
+    if (!refusal.isEmpty()) {
+        failure(error, refusal);
         return false;
     }
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);

@@ -26,6 +26,10 @@ struct ConnectionTarget
 // The data-link file both programs look for in the folder of their own program file.
 inline const QString dataLinkFileName = QStringLiteral("ZRVelora.udl");
 
+// Real ones are a few hundred characters; the caps keep a damaged or hostile file from stalling start-up.
+constexpr qsizetype maxDataLinkFileBytes = 64 * 1024;
+constexpr qsizetype maxConnectionStringLength = 16 * 1024;
+
 // The folder a data-link file is looked for in: programFolder with its trailing separator.
 QString dataLinkFolder(const QString& programFolder);
 
@@ -39,7 +43,7 @@ std::optional<ConnectionTarget> parseInitString(const QString& initString, const
 std::optional<ConnectionTarget> readDataLinkFile(const QString& path, QString* error);
 
 // Writes a data-link file the way Windows does: UTF-16LE, byte-order mark, "[oledb]", a comment line, the
-// string.
+// string. Refuses a string that readDataLinkFile would not give back unchanged.
 bool writeDataLinkFile(const QString& path, const QString& initString, QString* error);
 
 // Resolves an ADO connection string: "File Name=<path>" reads that data-link file,

@@ -139,23 +139,6 @@ bool isUsableRuntimeFolder(const QByteArray& path)
            fitsSocketAddress(path + QByteArray(kLongestSocketName, 'x'));
 }
 
-// The fallback sits in a folder every user can write to: only a real folder of our own will do.
-QString privateTempFolder()
-{
-    const QByteArray path = "/tmp/velora-guard-" + QByteArray::number(::geteuid());
-    if (::mkdir(path.constData(), 0700) == 0)
-        ::chmod(path.constData(), 0700);
-    else if (errno != EEXIST)
-        throw InstanceBlockError(systemErrorText(errno));
-    struct stat info;
-    if (::lstat(path.constData(), &info) == -1)
-        throw InstanceBlockError(systemErrorText(errno));
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
-        throw InstanceBlockError(
-            QStringLiteral("%1 is not a private folder of this user").arg(QFile::decodeName(path)));
-    return QFile::decodeName(path);
-}
-
 } // namespace
 
 QString instanceBlockName(const QString& programPath)
@@ -177,7 +160,24 @@ QString instanceGuardFolder()
     const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
     if (isUsableRuntimeFolder(runtimeFolder))
         return QFile::decodeName(runtimeFolder);
-    return privateTempFolder();
+    return privateUserFolder(QStringLiteral("/tmp/velora-guard-%1").arg(::geteuid()));
+}
+
+// The fallback sits in a folder every user can write to: one that someone else made, or opened to others, is
+// never used, since its blocks and sockets could then be replaced under us.
+QString privateUserFolder(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) == 0)
+        ::chmod(name.constData(), 0700);
+    else if (errno != EEXIST)
+        throw InstanceBlockError(systemErrorText(errno));
+    struct stat info;
+    if (::lstat(name.constData(), &info) == -1)
+        throw InstanceBlockError(systemErrorText(errno));
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        throw InstanceBlockError(QStringLiteral("%1 is not a private folder of this user").arg(path));
+    return path;
 }
 
 InstanceGuard::InstanceGuard(QString blockName, QString folder)

@@ -30,6 +30,9 @@ QString currentProgramBlockName();
 // it is a usable folder of this user, else /tmp/velora-guard-<uid> (mode 700, created on demand).
 // Throws InstanceBlockError when neither can be had.
 QString instanceGuardFolder();
+// The folder at path, made with mode 700 when absent. Throws InstanceBlockError unless it is a real
+// folder (not a link) of this user that no other user may enter.
+QString privateUserFolder(const QString& path);
 
 // Lets a limited number of copies of a program run at once, and lets a refused copy ask the
 // registered one to come to the front.

@@ -1,3 +1,4 @@
+#include "platform/ConnectionStringSyntax.h"
 #include "platform/DataLink.h"
 #include "TestFiles.h"
 
@@ -7,6 +8,8 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using platform::ConnectionTarget;
 using platform::Dialect;
@@ -26,6 +29,12 @@ void verifyErrorHidesPassword(const QString& error)
     QVERIFY2(!error.isEmpty(), "no error text");
     QVERIFY2(!error.contains(u"Sup3r") && !error.contains(u"ecret"), qPrintable(error));
     QVERIFY2(!error.contains(u'\n') && !error.contains(u'\r'), qPrintable(error));
+}
+
+// The text followed by as many 'x' as make it length characters long.
+QString paddedTo(const QString& text, qsizetype length)
+{
+    return text + QString(length - text.size(), u'x');
 }
 
 // Points unixODBC, and our lookup of its driver list, at a folder of the test's own.
@@ -74,8 +83,11 @@ private slots:
     void readsDataLinkFiles();
     void reportsUnusableFiles_data();
     void reportsUnusableFiles();
+    void refusesWhatIsNotARegularFile();
     void writesDataLinkFileAsWindowsDoes();
-    void refusesToWriteWhatCannotBeRead();
+    void writtenStringsReadBackUnchanged_data();
+    void writtenStringsReadBackUnchanged();
+    void reportsAFolderItCannotWriteTo();
     void resolvesFileNameReferences_data();
     void resolvesFileNameReferences();
     void reportsBrokenFileNameReferences_data();
@@ -153,6 +165,31 @@ void TestDataLink::parsesEachProviderForm_data()
         << Dialect::SqlServer << "DRIVER={FreeTDS};SERVER=db;PORT=1433;UID=u;PWD=p;TDS_Version=7.4"
         << "db" << 1433 << ""
         << "";
+    QTest::newRow("lowest port") << "Provider=SQLOLEDB;Data Source=db,1;User ID=u;Password=p" << odbc
+                                 << Dialect::SqlServer
+                                 << "DRIVER={FreeTDS};SERVER=db;PORT=1;UID=u;PWD=p;TDS_Version=7.4"
+                                 << "db" << 1 << ""
+                                 << "";
+    QTest::newRow("highest port") << "Provider=SQLOLEDB;Data Source=db,65535;User ID=u;Password=p" << odbc
+                                  << Dialect::SqlServer
+                                  << "DRIVER={FreeTDS};SERVER=db;PORT=65535;UID=u;PWD=p;TDS_Version=7.4"
+                                  << "db" << 65535 << ""
+                                  << "";
+    QTest::newRow("password opening a brace it never closes")
+        << "Provider=SQLOLEDB;Data Source=db;User ID=u;Password={abc" << odbc << Dialect::SqlServer
+        << "DRIVER={FreeTDS};SERVER=db;PORT=1433;UID=u;PWD={{abc};TDS_Version=7.4"
+        << "db" << 1433 << ""
+        << "";
+    QTest::newRow("password with a trailing blank only")
+        << "Provider=SQLOLEDB;Data Source=db;User ID=u;Password='abc '" << odbc << Dialect::SqlServer
+        << "DRIVER={FreeTDS};SERVER=db;PORT=1433;UID=u;PWD={abc };TDS_Version=7.4"
+        << "db" << 1433 << ""
+        << "";
+    QTest::newRow("password with a leading blank only")
+        << "Provider=SQLOLEDB;Data Source=db;User ID=u;Password=' abc'" << odbc << Dialect::SqlServer
+        << "DRIVER={FreeTDS};SERVER=db;PORT=1433;UID=u;PWD={ abc};TDS_Version=7.4"
+        << "db" << 1433 << ""
+        << "";
     QTest::newRow("'.' is this machine")
         << "Provider=SQLOLEDB;Data Source=.;User ID=u;Password=p" << odbc << Dialect::SqlServer
         << "DRIVER={FreeTDS};SERVER=localhost;PORT=1433;UID=u;PWD=p;TDS_Version=7.4"
@@ -192,6 +229,11 @@ void TestDataLink::parsesEachProviderForm_data()
         << psql << Dialect::Postgres << "velora"
         << "pg.local" << -1 << "kanban"
         << "pw";
+    QTest::newRow("ODBC PostgreSQL, password '=x' written after '='")
+        << "Provider=MSDASQL;Extended Properties=\"Driver=PostgreSQL;Database=velora;Uid=u;Pwd==x\"" << psql
+        << Dialect::Postgres << "velora"
+        << "" << -1 << "u"
+        << "=x";
 
     QTest::newRow("ODBC FreeTDS driver, credentials beside the ODBC string")
         << "Provider=MSDASQL;User ID=u;Password=p;Extended Properties=\"Driver={FreeTDS};Server = "
@@ -223,6 +265,11 @@ void TestDataLink::parsesEachProviderForm_data()
         << odbc << Dialect::SqlServer << "DSN=VeloraDsn;Server=127.0.0.1;UID=u;PWD=p"
         << "" << -1 << ""
         << "";
+    QTest::newRow("ODBC driver, '==' in a key and a value")
+        << "Provider=MSDASQL;Extended Properties=\"Driver={FreeTDS};Server=db;App==x==y;Uid=u;Pwd==p\""
+        << odbc << Dialect::SqlServer << "DRIVER={FreeTDS};Server=db;App==x==y;UID=u;PWD==p"
+        << "" << -1 << ""
+        << "";
 }
 
 void TestDataLink::parsesEachProviderForm()
@@ -247,6 +294,14 @@ void TestDataLink::parsesEachProviderForm()
     QCOMPARE(target->port, port);
     QCOMPARE(target->userName, userName);
     QCOMPARE(target->password, password);
+
+    // The driver reads the password back exactly as it was typed.
+    const QString typed = platform::parseOleDbString(initString, nullptr)->value({u"Password", u"PWD"});
+    if (qtDriver == u"QODBC" && target->databaseName.startsWith(u"DRIVER=") && !typed.isEmpty()) {
+        const auto handed = platform::parseOdbcString(target->databaseName, &error);
+        QVERIFY2(handed, qPrintable(error));
+        QCOMPARE(handed->value({u"PWD"}), typed);
+    }
 }
 
 void TestDataLink::refusesWithClearErrorWithoutPassword_data()
@@ -294,6 +349,14 @@ void TestDataLink::refusesWithClearErrorWithoutPassword_data()
         << "The connection string has a part without '=' (character 59).";
     QTest::newRow("value without a key") << "Provider=SQLOLEDB; =Sup3r$ecret"
                                          << "The connection string has a value without a key (character 20).";
+    QTest::newRow("port 0") << "Provider=SQLOLEDB;Data Source=db,0;User ID=u;Password=Sup3r$ecret"
+                            << "The Data Source gives an invalid port number.";
+    QTest::newRow("port 65536") << "Provider=SQLOLEDB;Data Source=db,65536;User ID=u;Password=Sup3r$ecret"
+                                << "The Data Source gives an invalid port number.";
+    QTest::newRow("longer than the cap")
+        << paddedTo(QStringLiteral("Provider=SQLOLEDB;User ID=u;Password=Sup3r$ecret;Data Source="),
+                    platform::maxConnectionStringLength + 1)
+        << "The connection string is longer than 16384 characters.";
     QTest::newRow("port that is not a number")
         << "Provider=SQLOLEDB;Data Source=db,14x;User ID=u;Password=Sup3r$ecret"
         << "The Data Source gives an invalid port number.";
@@ -446,6 +509,19 @@ void TestDataLink::reportsUnusableFiles_data()
     QTest::newRow("single-byte code page, not UTF-8")
         << QByteArray("[oledb]\r\nProvider=SQLOLEDB;Password=Sup3r$ecret\xE9;Data Source=db\r\n")
         << "The data-link file \"{path}\" is neither UTF-16 text with a byte-order mark nor UTF-8 text.";
+    QByteArray millionKeys("[oledb]\r\n");
+    for (int key = 0; key < 1000000; ++key)
+        millionKeys += 'k' + QByteArray::number(key) + "=v;";
+    QTest::newRow("ten megabytes holding a million keys")
+        << millionKeys << "The data-link file \"{path}\" is too large to be a data-link file (over 64 KiB).";
+    QTest::newRow("one byte over 64 KiB")
+        << "[oledb]\r\n" + QByteArray(platform::maxDataLinkFileBytes - 9 + 1, ' ')
+        << "The data-link file \"{path}\" is too large to be a data-link file (over 64 KiB).";
+    QTest::newRow("connection string over the cap")
+        << "[oledb]\r\n" + paddedTo(QStringLiteral("Provider=SQLOLEDB;Password=Sup3r$ecret;Data Source="),
+                                    platform::maxConnectionStringLength + 1)
+                               .toUtf8()
+        << "Data-link file \"{path}\": The connection string is longer than 16384 characters.";
     QTest::newRow("binary garbage")
         << QByteArray("\x00\x01\xFF\x80\x00", 5)
         << "The data-link file \"{path}\" is neither UTF-16 text with a byte-order "
@@ -466,6 +542,21 @@ void TestDataLink::reportsUnusableFiles()
     QVERIFY(!platform::readDataLinkFile(path, &error));
     QCOMPARE(error, expectedError.replace(QStringLiteral("{path}"), path));
     verifyErrorHidesPassword(error);
+}
+
+// Opening a pipe would wait for a writer that never comes.
+void TestDataLink::refusesWhatIsNotARegularFile()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("a folder.udl"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString pipe = m_dir.filePath(QStringLiteral("a pipe.udl"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    for (const QString& path : {folder, pipe}) {
+        QString error;
+        QVERIFY(!platform::readDataLinkFile(path, &error));
+        QCOMPARE(error, QStringLiteral("The data-link file \"%1\" is not a regular file.").arg(path));
+    }
 }
 
 void TestDataLink::writesDataLinkFileAsWindowsDoes()
@@ -491,17 +582,76 @@ void TestDataLink::writesDataLinkFileAsWindowsDoes()
              QStringLiteral("DRIVER={FreeTDS};SERVER=DBHOST;PORT=1433;UID=sa;PWD={ä;b};TDS_Version=7.4"));
 }
 
-void TestDataLink::refusesToWriteWhatCannotBeRead()
+void TestDataLink::writtenStringsReadBackUnchanged_data()
+{
+    QTest::addColumn<QString>("initString");
+    QTest::addColumn<QString>("refusal"); // empty: written, and read back as the string itself reads
+
+    const QString sqlServer = QStringLiteral("Provider=SQLOLEDB.1;Data Source=DBHOST;User ID=sa;Password=");
+    QTest::newRow("non-ASCII") << sqlServer + QStringLiteral("'Ä€\U0001D11E;b'") << QString();
+    QTest::newRow("quotes and braces")
+        << sqlServer + QStringLiteral("\"x\"\"{y}}\";Initial Catalog='Ve''lora'") << QString();
+    QTest::newRow("ODBC string in quotes")
+        << QStringLiteral("Provider=MSDASQL;Extended Properties=\"Driver=SQLite3;Database={a;b}}.db}\"")
+        << QString();
+    QTest::newRow("the longest accepted")
+        << paddedTo(sqlServer, platform::maxConnectionStringLength) << QString();
+
+    QTest::newRow("';' first")
+        << ';' + sqlServer + 'p'
+        << "A data-link file cannot hold a connection string that begins with \";\": it "
+           "would be read as a comment.";
+    QTest::newRow("empty") << QString() << "A data-link file cannot hold an empty connection string.";
+    QTest::newRow("blank") << QStringLiteral(" \t ")
+                           << "A data-link file cannot hold an empty connection string.";
+    QTest::newRow("a leading blank")
+        << ' ' + sqlServer + 'p'
+        << "A data-link file holds its connection string without blanks around it; "
+           "this one begins or ends with a blank.";
+    QTest::newRow("a trailing tab")
+        << sqlServer + QStringLiteral("p\t")
+        << "A data-link file holds its connection string without blanks around it; "
+           "this one begins or ends with a blank.";
+    QTest::newRow("a line break")
+        << QStringLiteral("Provider=SQLOLEDB\r\nData Source=db")
+        << "A data-link file holds its connection string on one line; this one has a "
+           "line break.";
+    QTest::newRow("one character too long") << paddedTo(sqlServer, platform::maxConnectionStringLength + 1)
+                                            << "The connection string is longer than 16384 characters.";
+}
+
+void TestDataLink::writtenStringsReadBackUnchanged()
+{
+    QFETCH(QString, initString);
+    QFETCH(QString, refusal);
+
+    const OdbcDriverList drivers(m_dir.filePath(QStringLiteral("freetds-only")), {QStringLiteral("FreeTDS")});
+    const QString folder = m_dir.filePath(QStringLiteral("round trip"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QTest::currentDataTag() + QStringLiteral(".udl"));
+    QString error;
+    const bool written = platform::writeDataLinkFile(path, initString, &error);
+    if (!refusal.isEmpty()) {
+        QVERIFY(!written);
+        QCOMPARE(error, refusal);
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY2(written, qPrintable(error));
+
+    const auto expected = platform::parseInitString(initString, folder, &error);
+    QVERIFY2(expected, qPrintable(error));
+    const auto read = platform::readDataLinkFile(path, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(read->qtDriver, expected->qtDriver);
+    QCOMPARE(read->databaseName, expected->databaseName);
+    QCOMPARE(read->userName, expected->userName);
+    QCOMPARE(read->password, expected->password);
+}
+
+void TestDataLink::reportsAFolderItCannotWriteTo()
 {
     QString error;
-    const QString twoLines = m_dir.filePath(QStringLiteral("two-lines.udl"));
-    QVERIFY(!platform::writeDataLinkFile(twoLines, QStringLiteral("Provider=SQLOLEDB\r\nData Source=db"),
-                                         &error));
-    QCOMPARE(error,
-             QStringLiteral("A data-link file holds its connection string on one line; this one has a line "
-                            "break."));
-    QVERIFY(!QFile::exists(twoLines));
-
     const QString noFolder = m_dir.filePath(QStringLiteral("no such folder/ZRVelora.udl"));
     QVERIFY(!platform::writeDataLinkFile(noFolder, QStringLiteral("Provider=SQLOLEDB"), &error));
     QVERIFY2(error.startsWith(QStringLiteral("Cannot write the data-link file \"%1\": ").arg(noFolder)),

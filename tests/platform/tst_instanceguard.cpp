@@ -95,6 +95,8 @@ private slots:
     void blockNameOfRunningProgramComesFromItsFile();
     void guardFolderIsPrivateToTheUser_data();
     void guardFolderIsPrivateToTheUser();
+    void fallbackFolderIsUsedOnlyWhenPrivate_data();
+    void fallbackFolderIsUsedOnlyWhenPrivate();
 
     void simultaneousStartsRegisterExactlyOne();
     void countFollowsRegistrationsAndReleases();
@@ -193,6 +195,78 @@ void InstanceGuardTest::guardFolderIsPrivateToTheUser()
     else
         QCOMPARE(folder, QStringLiteral("/tmp/velora-guard-%1").arg(::geteuid()));
     QVERIFY(isPrivateFolder(folder));
+}
+
+enum class FallbackFolder
+{
+    Absent,
+    Private,
+    OpenToOthers,
+    OpenToGroup,
+    LinkToPrivate,
+    PlainFile
+};
+Q_DECLARE_METATYPE(FallbackFolder)
+
+void InstanceGuardTest::fallbackFolderIsUsedOnlyWhenPrivate_data()
+{
+    QTest::addColumn<FallbackFolder>("existing");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("absent: made private") << FallbackFolder::Absent << true;
+    QTest::newRow("private folder of the user") << FallbackFolder::Private << true;
+    QTest::newRow("left open to others") << FallbackFolder::OpenToOthers << false;
+    QTest::newRow("left open to the group") << FallbackFolder::OpenToGroup << false;
+    QTest::newRow("link to a private folder") << FallbackFolder::LinkToPrivate << false;
+    QTest::newRow("plain file") << FallbackFolder::PlainFile << false;
+}
+
+void InstanceGuardTest::fallbackFolderIsUsedOnlyWhenPrivate()
+{
+    QFETCH(FallbackFolder, existing);
+    QFETCH(bool, used);
+    QTemporaryDir root;
+    const QString path = root.filePath(QStringLiteral("velora-guard"));
+    const QByteArray name = QFile::encodeName(path);
+    const auto makeFolder = [](const QByteArray& folder, mode_t mode) {
+        return ::mkdir(folder.constData(), mode) == 0 && ::chmod(folder.constData(), mode) == 0;
+    };
+    switch (existing) {
+    case FallbackFolder::Absent:
+        break;
+    case FallbackFolder::Private:
+        QVERIFY(makeFolder(name, 0700));
+        break;
+    case FallbackFolder::OpenToOthers:
+        QVERIFY(makeFolder(name, 0755));
+        break;
+    case FallbackFolder::OpenToGroup:
+        QVERIFY(makeFolder(name, 0770));
+        break;
+    case FallbackFolder::LinkToPrivate:
+        QVERIFY(makeFolder(QFile::encodeName(root.filePath(QStringLiteral("target"))), 0700));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("target")), path));
+        break;
+    case FallbackFolder::PlainFile:
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        break;
+    }
+    struct stat before;
+    const bool existedBefore = ::lstat(name.constData(), &before) == 0;
+
+    if (used) {
+        QCOMPARE(platform::privateUserFolder(path), path);
+        QVERIFY(isPrivateFolder(path));
+        return;
+    }
+    try {
+        platform::privateUserFolder(path);
+        QFAIL("the folder was used");
+    } catch (const platform::InstanceBlockError& error) {
+        QCOMPARE(error.text(), path + QStringLiteral(" is not a private folder of this user"));
+    }
+    struct stat after;
+    QVERIFY(existedBefore && ::lstat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_mode, before.st_mode);
 }
 
 // Through the program's own calls, on the block of the probe's program file.

@@ -146,23 +146,29 @@ void TestStoreConnection::unopenableDatabaseRaisesForTheUncaughtHandler_data()
 {
     QTest::addColumn<QString>("driverProperties");
     QTest::addColumn<bool>("needsPostgres");
+    QTest::addColumn<QString>("reported"); // {folder} stands for the data-link file's folder; empty: any text
     QTest::newRow("sqlite file in a missing folder")
-        << QStringLiteral("Driver=SQLite3 ODBC Driver;Database=/nonexistent/velora/Velora.db") << false;
+        << QStringLiteral("Driver=SQLite3 ODBC Driver;Database=/nonexistent/velora/Velora.db") << false
+        << QString();
+    QTest::newRow("sqlite file missing beside the data-link file")
+        << QStringLiteral("Driver=SQLite3 ODBC Driver;Database=Velora.db") << false
+        << QStringLiteral("The database file {folder}/Velora.db does not exist.");
     QTest::newRow("postgres server unreachable")
         << QStringLiteral("Driver=PostgreSQL Unicode;Server=127.0.0.1;Port=1;Database=velora;Uid=postgres")
-        << false;
+        << false << QString();
     const QString server = qEnvironmentVariable("VELORA_TEST_PG");
     QTest::newRow("postgres database missing")
         << QStringLiteral(
                "Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=velora_no_such_db;Uid=postgres")
                .arg(server.section(QLatin1Char(':'), 0, 0), server.section(QLatin1Char(':'), 1))
-        << true;
+        << true << QString();
 }
 
 void TestStoreConnection::unopenableDatabaseRaisesForTheUncaughtHandler()
 {
     QFETCH(QString, driverProperties);
     QFETCH(bool, needsPostgres);
+    QFETCH(QString, reported);
     if (needsPostgres)
         VELORA_SKIP_UNLESS_AVAILABLE(Backend::Postgres);
     testlib::ScriptedDialogs dialogs;
@@ -186,6 +192,10 @@ void TestStoreConnection::unopenableDatabaseRaisesForTheUncaughtHandler()
     QCOMPARE(dialogs.boxes().size(), 1);
     QCOMPARE(dialogs.boxes().first().kind, platform::BoxKind::Error);
     QVERIFY(!dialogs.texts().first().isEmpty());
+    if (!reported.isEmpty())
+        QCOMPARE(dialogs.texts().first(), reported.replace(QStringLiteral("{folder}"), folder.path()));
+    // Connecting never makes an empty database in place of a missing one.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("ZRVelora.udl")});
 }
 
 void TestStoreConnection::operationsWithoutConnection_data()
