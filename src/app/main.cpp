@@ -1,4 +1,5 @@
 #include "board/FrmKanban.h"
+#include "calendar/FrmCalendar.h"
 #include "platform/InstanceGuard.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/ProgramFolder.h"
@@ -25,6 +26,7 @@ int runBoard(int argc, char** argv)
     TfrmKanban frmKanban(KBDataModule, workContext, currentTask, folder);
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
+    TfrmCalendar frmCalendar(&frmKanban);
 
     frmKanban.show();
     return app.exec();

@@ -59,4 +59,9 @@ BoxButton askYesNo(const QString& text, QWidget* owner)
     return show(request);
 }
 
+std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner)
+{
+    return currentPresenter->chooseColor(ColorRequest{initial, owner});
+}
+
 } // namespace platform::Dialogs

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QFlags>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -37,12 +40,21 @@ struct BoxRequest
     QWidget* owner = nullptr;
 };
 
+// One colour dialog, opened on initial.
+struct ColorRequest
+{
+    QColor initial;
+    QWidget* owner = nullptr;
+};
+
 // Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
     virtual BoxButton showBox(const BoxRequest& request) = 0;
+    // The colour confirmed, or nothing when the dialog was cancelled.
+    virtual std::optional<QColor> chooseColor(const ColorRequest& request) = 0;
 };
 
 // The one seam every dialog of the programs goes through.
@@ -57,6 +69,9 @@ void warning(const QString& text, QWidget* owner = nullptr);
 void information(const QString& text, QWidget* owner = nullptr);
 // A warning with Yes and No; Yes is the default (Enter), No the cancel button (Esc).
 BoxButton askYesNo(const QString& text, QWidget* owner = nullptr);
+
+// The colour the user confirms, starting from initial; nothing when cancelled.
+std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner = nullptr);
 
 } // namespace Dialogs
 

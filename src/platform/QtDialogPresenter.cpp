@@ -1,5 +1,6 @@
 #include "QtDialogPresenter.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -78,6 +79,12 @@ BoxButton QtDialogPresenter::showBox(const BoxRequest& request)
     const int answer = box.exec();
     const BoxButton chosen = fromQt(answer);
     return chosen == BoxButton::None ? request.cancelButton : chosen;
+}
+
+std::optional<QColor> QtDialogPresenter::chooseColor(const ColorRequest& request)
+{
+    const QColor chosen = QColorDialog::getColor(request.initial, request.owner);
+    return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
 }
 
 } // namespace platform

@@ -9,6 +9,8 @@ class QtDialogPresenter : public DialogPresenter
 {
 public:
     BoxButton showBox(const BoxRequest& request) override;
+    // A modal QColorDialog.
+    std::optional<QColor> chooseColor(const ColorRequest& request) override;
 };
 
 } // namespace platform

@@ -23,4 +23,10 @@ QStringList ScriptedDialogs::texts() const
     return result;
 }
 
+std::optional<QColor> ScriptedDialogs::chooseColor(const platform::ColorRequest& request)
+{
+    m_colorRequests.append(request);
+    return m_colorAnswers.isEmpty() ? std::nullopt : m_colorAnswers.takeFirst();
+}
+
 } // namespace testlib

@@ -22,10 +22,18 @@ public:
     QStringList texts() const;
     void clear() { m_boxes.clear(); }
 
+    // Colour dialogs: recorded, answered from their own script and cancelled once it has run out.
+    // The next one confirms colour; nothing cancels it.
+    void answerNextColor(std::optional<QColor> colour) { m_colorAnswers.append(colour); }
+    std::optional<QColor> chooseColor(const platform::ColorRequest& request) override;
+    const QList<platform::ColorRequest>& colorRequests() const { return m_colorRequests; }
+
 private:
     platform::DialogPresenter* m_previous = nullptr;
     QList<platform::BoxButton> m_answers;
     QList<platform::BoxRequest> m_boxes;
+    QList<std::optional<QColor>> m_colorAnswers;
+    QList<platform::ColorRequest> m_colorRequests;
 };
 
 } // namespace testlib

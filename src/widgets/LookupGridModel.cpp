@@ -1,0 +1,37 @@
+#include "LookupGridModel.h"
+
+#include <QBrush>
+
+namespace widgets {
+
+LookupGridModel::LookupGridModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    sort(0, Qt::AscendingOrder);
+}
+
+void LookupGridModel::setDrawPropHook(DrawPropHook hook)
+{
+    m_drawProp = std::move(hook);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+bool LookupGridModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return m_collator.compare(left.data().toString(), right.data().toString()) < 0;
+}
+
+QVariant LookupGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!m_drawProp || (role != Qt::BackgroundRole && role != Qt::ForegroundRole))
+        return QSortFilterProxyModel::data(index, role);
+    GridRowLook look;
+    look.row = index.row() + 1;
+    m_drawProp(look);
+    const QColor& colour = role == Qt::BackgroundRole ? look.background : look.text;
+    return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+}
+
+} // namespace widgets

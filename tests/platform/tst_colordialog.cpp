@@ -1,0 +1,69 @@
+// Colour requests through the dialog seam: the Qt dialog's answer, and the scripted one tests use.
+
+#include "platform/Dialogs.h"
+#include "platform/QtDialogPresenter.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QTest>
+#include <QTimer>
+
+class TestColorDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void qtDialogGivesTheConfirmedColourOnly_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void qtDialogGivesTheConfirmedColourOnly()
+    {
+        QFETCH(bool, confirm);
+        const QColor initial(10, 20, 30);
+        const QColor picked(200, 100, 50);
+        QColor shownFirst;
+
+        // Answers the dialog as soon as it is open.
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            shownFirst = dialog->currentColor();
+            dialog->setCurrentColor(picked);
+            confirm ? dialog->accept() : dialog->reject();
+        });
+        answer.start();
+
+        platform::QtDialogPresenter presenter;
+        const std::optional<QColor> chosen = presenter.chooseColor({initial, nullptr});
+        QCOMPARE(shownFirst, initial);
+        QCOMPARE(chosen.has_value(), confirm);
+        if (confirm)
+            QCOMPARE(*chosen, picked);
+    }
+
+    void seamAnswersFromTheScriptThenCancels()
+    {
+        testlib::ScriptedDialogs dialogs;
+        dialogs.answerNextColor(QColor(Qt::red));
+        dialogs.answerNextColor(std::nullopt);
+
+        QCOMPARE(platform::Dialogs::chooseColor(QColor(Qt::black)), std::optional<QColor>(QColor(Qt::red)));
+        QCOMPARE(platform::Dialogs::chooseColor(QColor(Qt::red)), std::nullopt);
+        QCOMPARE(platform::Dialogs::chooseColor(QColor(Qt::blue)), std::nullopt);
+        QCOMPARE(dialogs.colorRequests().size(), 3);
+        QCOMPARE(dialogs.colorRequests().at(2).initial, QColor(Qt::blue));
+        QVERIFY(dialogs.boxes().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestColorDialog)
+#include "tst_colordialog.moc"
