@@ -43,9 +43,6 @@ protected:
         painter.setPen(m_valueColor);
         painter.drawText(QRect(0, bar.top() - valueHeight - m_valueShift, width(), valueHeight),
                          Qt::AlignCenter, m_valueText);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, height() - labelHeight, width(), labelHeight), Qt::AlignCenter,
-                         metrics.elidedText(m_point.label, Qt::ElideRight, width()));
     }
 
 private:
@@ -124,6 +121,22 @@ void BarChart::setPointRange(int first, int last)
 QString BarChart::valueText(double value) const
 {
     return QString::asprintf(qPrintable(m_valueFormat), value);
+}
+
+// Labels are written by the chart, so a label may run wider than its bar's slot.
+void BarChart::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(Qt::white);
+    const int labelHeight = fontMetrics().height() + 2;
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        const QRect slot = m_bars.at(i)->geometry();
+        if (!m_bars.at(i)->isVisible())
+            continue;
+        const QRect label(slot.center().x() - slot.width(), slot.bottom() + 1 - labelHeight, 2 * slot.width(),
+                          labelHeight);
+        painter.drawText(label, Qt::AlignCenter, m_points.at(i).label);
+    }
 }
 
 void BarChart::resizeEvent(QResizeEvent* event)

@@ -133,6 +133,19 @@ private slots:
         QCOMPARE(w.shownKeys().size(), shown);
     }
 
+    void theBoardTakesTheRoomAWiderWindowGives()
+    {
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QWidget* left = w.window->findChild<QWidget*>("pnlLeft");
+        const int boardWidth = w.board().width();
+        QCOMPARE(left->width(), 289);
+        w.window->resize(w.window->width() + 300, w.window->height() + 200);
+        QTRY_COMPARE(w.board().width(), boardWidth + 300);
+        QCOMPARE(left->width(), 289);
+    }
+
     void withoutADataLinkTheBoardStaysEmpty()
     {
         BoardWindow w(Backend::Sqlite, testlib::Content::Demo, false);
