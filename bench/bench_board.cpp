@@ -34,6 +34,10 @@
 namespace {
 
 const QString company = QStringLiteral("BENCH");
+// A few tasks of another company, loaded and painted first, so fonts, glyphs and pictures are cached
+// before the load whose memory is measured.
+const QString warmUpCompany = QStringLiteral("WARM");
+constexpr int warmUpTasks = 40;
 constexpr int pictureCount = 20;
 
 qint64 residentBytes()
@@ -70,7 +74,7 @@ bool makeDatabase(const QString& folder, int tasks)
     const QStringList priorities{QStringLiteral("Low"), QStringLiteral("Med"), QStringLiteral("High")};
     const QList<int> markers{4095231, 65280, 255};
     QRandomGenerator random(42);
-    for (int i = 0; i < tasks; ++i) {
+    for (int i = 0; i < tasks + warmUpTasks; ++i) {
         const int priority = int(random.bounded(3));
         const bool consultant = random.bounded(4) != 0;
         const int agent = int(random.bounded(pictureCount));
@@ -79,7 +83,7 @@ bool makeDatabase(const QString& folder, int tasks)
         const QString title = QStringLiteral("Task %1 for the spring season").arg(i);
         const QVariantList values{
             QUuid::createUuid().toString().toUpper(),
-            company,
+            i < tasks ? company : warmUpCompany,
             i % 4,
             title + QStringLiteral(": ") + person,
             QStringLiteral("Confirm the allotment and the rooming list of group %1 with the "
@@ -192,8 +196,8 @@ int runOne(int tasks)
         return characters > 0 ? elapsed : -1.0;
     };
 
-    // An empty board loads and paints first, so that what the real load adds is what its cards cost.
-    work.CompanyCode = QStringLiteral("NONE");
+    // What the measured load adds is then what its cards cost.
+    work.CompanyCode = warmUpCompany;
     loadBoard();
     work.CompanyCode = company;
     const qint64 before = residentBytes();
