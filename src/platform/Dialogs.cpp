@@ -59,4 +59,9 @@ BoxButton askYesNo(const QString& text, QWidget* owner)
     return show(request);
 }
 
+std::optional<OutputChoice> chooseOutput(const OutputRequest& request)
+{
+    return currentPresenter->chooseOutput(request);
+}
+
 } // namespace platform::Dialogs

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QFlags>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -37,12 +41,45 @@ struct BoxRequest
     QWidget* owner = nullptr;
 };
 
+// Where a report goes: a printer, the preview window or a file in one of the offered formats.
+enum class OutputDestination
+{
+    Printer,
+    Preview,
+    File
+};
+
+struct OutputFormat
+{
+    QString name;    // "Adobe Acrobat (PDF)"
+    QString pattern; // "*.pdf"
+};
+
+// The choice of a report's destination.
+struct OutputRequest
+{
+    QString title;
+    QStringList printers; // the default printer first; empty when none is installed
+    QList<OutputFormat> formats;
+    QWidget* owner = nullptr;
+};
+
+struct OutputChoice
+{
+    OutputDestination destination = OutputDestination::Preview;
+    QString printer;
+    int format = 0; // index into the request's formats
+    QString fileName;
+};
+
 // Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
     virtual BoxButton showBox(const BoxRequest& request) = 0;
+    // Nothing when the user cancels.
+    virtual std::optional<OutputChoice> chooseOutput(const OutputRequest& request) = 0;
 };
 
 // The one seam every dialog of the programs goes through.
@@ -57,6 +94,7 @@ void warning(const QString& text, QWidget* owner = nullptr);
 void information(const QString& text, QWidget* owner = nullptr);
 // A warning with Yes and No; Yes is the default (Enter), No the cancel button (Esc).
 BoxButton askYesNo(const QString& text, QWidget* owner = nullptr);
+std::optional<OutputChoice> chooseOutput(const OutputRequest& request);
 
 } // namespace Dialogs
 

@@ -1,5 +1,7 @@
 #include "QtDialogPresenter.h"
 
+#include "OutputOptionsDialog.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -78,6 +80,14 @@ BoxButton QtDialogPresenter::showBox(const BoxRequest& request)
     const int answer = box.exec();
     const BoxButton chosen = fromQt(answer);
     return chosen == BoxButton::None ? request.cancelButton : chosen;
+}
+
+std::optional<OutputChoice> QtDialogPresenter::chooseOutput(const OutputRequest& request)
+{
+    OutputOptionsDialog dialog(request);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 } // namespace platform
