@@ -76,6 +76,7 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnKBRefresh, &TfrmKanban::btnKBRefreshClick);
     onClick(btnShowStats, &TfrmKanban::btnShowStatsClick);
     onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
+    onClick(btnPrintKanban, &TfrmKanban::btnPrintKanbanClick);
 }
 
 void TfrmKanban::FormCreate()
@@ -130,6 +131,11 @@ void TfrmKanban::SetupConsultantList()
 void TfrmKanban::ReloadBoard()
 {
     m_dataModule.ADOKBDataSet.reopen();
+}
+
+void TfrmKanban::btnPrintKanbanClick()
+{
+    m_printing.PrintTasks();
 }
 
 void TfrmKanban::btnCloseKanbanClick()

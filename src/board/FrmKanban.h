@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardPrinting.h"
 #include "CardMapping.h"
 
 #include <QMainWindow>
@@ -45,6 +46,9 @@ public:
     void ReloadBoard();
     void btnCloseKanbanClick();
 
+    // Printing
+    void btnPrintKanbanClick();
+
     // Search and statistics
     bool ValidateSearch();
     void btnKBSearchClick();
@@ -78,6 +82,7 @@ private:
     CurrentTask& m_currentTask;
     const QString m_programFolder;
     board::CardPictures m_cardPictures;
+    BoardPrinting m_printing{*this};
     bool m_shown = false;
 
     // Top bar

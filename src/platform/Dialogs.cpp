@@ -64,4 +64,9 @@ std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner)
     return currentPresenter->chooseColor(ColorRequest{initial, owner});
 }
 
+std::optional<OutputChoice> chooseOutput(const OutputRequest& request)
+{
+    return currentPresenter->chooseOutput(request);
+}
+
 } // namespace platform::Dialogs

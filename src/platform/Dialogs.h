@@ -2,7 +2,11 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <optional>
 
@@ -47,6 +51,37 @@ struct ColorRequest
     QWidget* owner = nullptr;
 };
 
+// Where a report goes: a printer, the preview window or a file in one of the offered formats.
+enum class OutputDestination
+{
+    Printer,
+    Preview,
+    File
+};
+
+struct OutputFormat
+{
+    QString name;    // "Adobe Acrobat (PDF)"
+    QString pattern; // "*.pdf"
+};
+
+// The choice of a report's destination.
+struct OutputRequest
+{
+    QString title;
+    QStringList printers; // the default printer first; empty when none is installed
+    QList<OutputFormat> formats;
+    QWidget* owner = nullptr;
+};
+
+struct OutputChoice
+{
+    OutputDestination destination = OutputDestination::Preview;
+    QString printer;
+    int format = 0; // index into the request's formats
+    QString fileName;
+};
+
 // Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
 class DialogPresenter
 {
@@ -55,6 +90,8 @@ public:
     virtual BoxButton showBox(const BoxRequest& request) = 0;
     // The colour confirmed, or nothing when the dialog was cancelled.
     virtual std::optional<QColor> chooseColor(const ColorRequest& request) = 0;
+    // Nothing when the user cancels.
+    virtual std::optional<OutputChoice> chooseOutput(const OutputRequest& request) = 0;
 };
 
 // The one seam every dialog of the programs goes through.
@@ -69,6 +106,7 @@ void warning(const QString& text, QWidget* owner = nullptr);
 void information(const QString& text, QWidget* owner = nullptr);
 // A warning with Yes and No; Yes is the default (Enter), No the cancel button (Esc).
 BoxButton askYesNo(const QString& text, QWidget* owner = nullptr);
+std::optional<OutputChoice> chooseOutput(const OutputRequest& request);
 
 // The colour the user confirms, starting from initial; nothing when cancelled.
 std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner = nullptr);

@@ -1,5 +1,7 @@
 #include "QtDialogPresenter.h"
 
+#include "OutputOptionsDialog.h"
+
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -85,6 +87,14 @@ std::optional<QColor> QtDialogPresenter::chooseColor(const ColorRequest& request
 {
     const QColor chosen = QColorDialog::getColor(request.initial, request.owner);
     return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+}
+
+std::optional<OutputChoice> QtDialogPresenter::chooseOutput(const OutputRequest& request)
+{
+    OutputOptionsDialog dialog(request);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
 }
 
 } // namespace platform

@@ -146,6 +146,20 @@ private slots:
         QCOMPARE(left->width(), 289);
     }
 
+    void printTasksOffersTheOutputOptions()
+    {
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QTemporaryDir working;
+        testlib::WorkingFolder inWorking(working.path());
+        w.window->findChild<QPushButton*>("btnPrintKanban")->click();
+        QCOMPARE(w.dialogs.outputRequests().size(), 1);
+        QCOMPARE(w.dialogs.outputRequests().first().title, QString("Output Options"));
+        QVERIFY(QFileInfo(working.filePath("Kanban.bmp")).size() > 0);
+        QVERIFY(w.dialogs.boxes().isEmpty());
+    }
+
     void withoutADataLinkTheBoardStaysEmpty()
     {
         BoardWindow w(Backend::Sqlite, testlib::Content::Demo, false);

@@ -15,6 +15,12 @@ platform::BoxButton ScriptedDialogs::showBox(const platform::BoxRequest& request
     return m_answers.isEmpty() ? request.defaultButton : m_answers.takeFirst();
 }
 
+std::optional<platform::OutputChoice> ScriptedDialogs::chooseOutput(const platform::OutputRequest& request)
+{
+    m_outputRequests.append(request);
+    return m_outputAnswers.isEmpty() ? std::nullopt : m_outputAnswers.takeFirst();
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList result;

@@ -17,6 +17,14 @@ public:
     void answerNext(platform::BoxButton answer) { m_answers.append(answer); }
     platform::BoxButton showBox(const platform::BoxRequest& request) override;
 
+    // Output choices are answered in turn; once the script has run out, they are cancelled.
+    void answerOutputNext(const std::optional<platform::OutputChoice>& choice)
+    {
+        m_outputAnswers.append(choice);
+    }
+    std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest& request) override;
+    const QList<platform::OutputRequest>& outputRequests() const { return m_outputRequests; }
+
     const QList<platform::BoxRequest>& boxes() const { return m_boxes; }
     // Texts of the recorded boxes, in order.
     QStringList texts() const;
@@ -34,6 +42,8 @@ private:
     QList<platform::BoxRequest> m_boxes;
     QList<std::optional<QColor>> m_colorAnswers;
     QList<platform::ColorRequest> m_colorRequests;
+    QList<std::optional<platform::OutputChoice>> m_outputAnswers;
+    QList<platform::OutputRequest> m_outputRequests;
 };
 
 } // namespace testlib

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace testlib {
@@ -19,6 +20,16 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+WorkingFolder::WorkingFolder(const QString& path) : m_previous(QDir::currentPath())
+{
+    QDir::setCurrent(path);
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    QDir::setCurrent(m_previous);
 }
 
 } // namespace testlib
