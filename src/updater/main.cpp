@@ -4,6 +4,8 @@
 #include "platform/CommandLine.h"
 #include "platform/UncaughtErrors.h"
 
+#include <QGuiApplication>
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> exitCode = platform::answerCommandLine(

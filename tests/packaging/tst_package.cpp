@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!QImage(path).isNull());
     }
 
-    void menuEntriesValidateAndStartTheirProgram_data()
+    void menuEntriesValidateAndNameTheirProgram_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("program");
@@ -157,7 +157,7 @@ private slots:
                                  << "Velora Database Updater";
     }
 
-    void menuEntriesValidateAndStartTheirProgram()
+    void menuEntriesValidateAndNameTheirProgram()
     {
         QFETCH(QString, id);
         QFETCH(QString, program);
