@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (programs in build/bin, tests in build/tests).
+# Configures and builds. Without an argument: everything, tests included, in Debug into build/
+# (programs in build/bin, tests in build/tests). With "release": the programs alone, optimised, into
+# build-release/ (what run-board.sh runs and package.sh packages).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$root/build" -j"$(nproc)"
+case "${1:-debug}" in
+    debug) folder=build options=(-DCMAKE_BUILD_TYPE=Debug) ;;
+    release) folder=build-release options=(-DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF) ;;
+    *) echo "usage: build.sh [release]" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$root/$folder" "${options[@]}" >/dev/null
+cmake --build "$root/$folder" -j"$(nproc)"

@@ -9,6 +9,7 @@ packages=(
     tdsodbc unixodbc-dev odbcinst
     postgresql-15
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
+    dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

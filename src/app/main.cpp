@@ -1,5 +1,6 @@
 #include "board/FrmKanban.h"
 #include "calendar/FrmCalendar.h"
+#include "platform/CommandLine.h"
 #include "platform/InstanceGuard.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/ProgramFolder.h"
@@ -7,11 +8,17 @@
 #include "store/KBDataModule.h"
 #include "store/WorkContext.h"
 
+#include <QGuiApplication>
 #include <QScopeGuard>
 
 #include <unistd.h>
 
 namespace {
+
+const QString boardDescription = QStringLiteral(
+    "Velora Kanban Board: the active company's tasks as cards in the columns To Do, Doing, Waiting and "
+    "Complete.\nThe database is named in ZRVelora.udl, the company in IniVelora.ini and the pictures' folder "
+    "in ZRVeloraGallery.ini, all three in the program's folder.");
 
 int runBoard(int argc, char** argv)
 {
@@ -36,6 +43,9 @@ int runBoard(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> exitCode = platform::answerCommandLine(argc, argv, boardDescription))
+        return *exitCode;
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velora.LumoraPrj"));
     const auto release = qScopeGuard(&platform::ReleaseInstance);
     try {
         // The process id tells the running copies apart and names the socket a refused copy calls.

@@ -1,10 +1,20 @@
 #include "updater/UpdaterDataModule.h"
 #include "updater/UpdaterWindow.h"
 
+#include "platform/CommandLine.h"
 #include "platform/UncaughtErrors.h"
+
+#include <QGuiApplication>
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> exitCode = platform::answerCommandLine(
+            argc, argv,
+            QStringLiteral(
+                "Velora Database Updater: brings the Velora database to version 5.0, or takes that "
+                "change back.\nThe database is named in ZRVelora.udl in the program's folder.")))
+        return *exitCode;
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.velora.VLUpdater50"));
     platform::Application application(argc, argv);
     // The window first: connecting at the data module's creation reports into it.
     updater::TfrmUpdater frmUpdater;

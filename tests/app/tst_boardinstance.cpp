@@ -18,7 +18,7 @@ private:
     QString m_program;
     std::vector<std::unique_ptr<QProcess>> m_copies;
 
-    QProcess* start()
+    QProcess* start(const QStringList& arguments = {})
     {
         auto copy = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -26,6 +26,7 @@ private:
         environment.insert("XDG_RUNTIME_DIR", m_guardFolder.path());
         copy->setProcessEnvironment(environment);
         copy->setProgram(m_program);
+        copy->setArguments(arguments);
         copy->start();
         m_copies.push_back(std::move(copy));
         return m_copies.back().get();
@@ -69,6 +70,20 @@ private slots:
         QVERIFY(second->waitForFinished(20000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(registeredCount(), 1);
+    }
+
+    void versionAnswersWhileAnotherCopyRuns()
+    {
+        QProcess* first = start();
+        QVERIFY(first->waitForStarted(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(registeredCount(), 1, 20000);
+
+        QProcess* version = start({QStringLiteral("--version")});
+        QVERIFY(version->waitForFinished(20000));
+        QCOMPARE(version->exitCode(), 0);
+        QCOMPARE(version->readAllStandardOutput(), QByteArray("LumoraPrj " VELORA_VERSION "\n"));
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(registeredCount(), 1);
     }

@@ -1,5 +1,6 @@
 // velora-demodb: lays out a demo folder for the programs, or creates the Velora tables (optionally with demo
-// rows) in a SQLite or PostgreSQL database, or writes the SQL Server script of those tables.
+// rows) in a SQLite or PostgreSQL database, or writes the SQL Server script of those tables, or the picture
+// the board shows for a consultant who has none.
 
 #include "DemoDatabase.h"
 #include "DemoFolder.h"
@@ -109,6 +110,15 @@ int writeSqlServerScript(const QString& path)
     return 0;
 }
 
+int writeFallbackPicture(const QString& path)
+{
+    QStringList created;
+    QString error;
+    const bool written = demodb::saveBitmapIfAbsent(demodb::silhouettePicture(), path, &created, &error);
+    reportCreated(created);
+    return written ? 0 : fail(error);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -133,17 +143,22 @@ int main(int argc, char* argv[])
     const QCommandLineOption script(QStringLiteral("sqlserver-script"),
                                     QStringLiteral("Write the SQL Server script of the tables."),
                                     QStringLiteral("FILE"));
+    const QCommandLineOption fallbackPicture(
+        QStringLiteral("fallback-picture"),
+        QStringLiteral("Write the picture shown for a consultant who has none; an existing file is kept."),
+        QStringLiteral("FILE"));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Fill the tables with demo rows."));
     const QCommandLineOption gallery(QStringLiteral("gallery"),
                                      QStringLiteral("With --sqlite: write the consultants' pictures there."),
                                      QStringLiteral("DIR"));
-    parser.addOptions({layout, sqlite, postgres, script, demo, gallery});
+    parser.addOptions({layout, sqlite, postgres, script, fallbackPicture, demo, gallery});
     parser.process(app);
 
     const int actions = int(parser.isSet(layout)) + int(parser.isSet(sqlite)) + int(parser.isSet(postgres)) +
-                        int(parser.isSet(script));
+                        int(parser.isSet(script)) + int(parser.isSet(fallbackPicture));
     if (actions != 1)
-        return fail(QStringLiteral("give exactly one of --layout, --sqlite, --postgres, --sqlserver-script"));
+        return fail(QStringLiteral(
+            "give exactly one of --layout, --sqlite, --postgres, --sqlserver-script, --fallback-picture"));
     const demodb::Content content = parser.isSet(demo) ? demodb::Content::Demo : demodb::Content::Tables;
 
     if (parser.isSet(layout)) {
@@ -157,5 +172,7 @@ int main(int argc, char* argv[])
         return createSqlite(parser.value(sqlite), content, parser.value(gallery));
     if (parser.isSet(postgres))
         return createPostgres(parser.value(postgres), content);
+    if (parser.isSet(fallbackPicture))
+        return writeFallbackPicture(parser.value(fallbackPicture));
     return writeSqlServerScript(parser.value(script));
 }
