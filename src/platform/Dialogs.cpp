@@ -59,4 +59,9 @@ BoxButton askYesNo(const QString& text, QWidget* owner)
     return show(request);
 }
 
+QString openFile(const OpenFileRequest& request)
+{
+    return currentPresenter->openFile(request);
+}
+
 } // namespace platform::Dialogs

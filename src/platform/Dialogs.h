@@ -37,12 +37,23 @@ struct BoxRequest
     QWidget* owner = nullptr;
 };
 
+// A file-open dialog. Empty fields leave the toolkit's own: no title, the current folder, every file.
+struct OpenFileRequest
+{
+    QString title;
+    QString folder;
+    QString filter;
+    QWidget* owner = nullptr;
+};
+
 // Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
     virtual BoxButton showBox(const BoxRequest& request) = 0;
+    // The chosen file's full path; empty when the user cancelled.
+    virtual QString openFile(const OpenFileRequest& request) = 0;
 };
 
 // The one seam every dialog of the programs goes through.
@@ -57,6 +68,7 @@ void warning(const QString& text, QWidget* owner = nullptr);
 void information(const QString& text, QWidget* owner = nullptr);
 // A warning with Yes and No; Yes is the default (Enter), No the cancel button (Esc).
 BoxButton askYesNo(const QString& text, QWidget* owner = nullptr);
+QString openFile(const OpenFileRequest& request);
 
 } // namespace Dialogs
 

@@ -1,6 +1,7 @@
 #include "QtDialogPresenter.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace platform {
@@ -78,6 +79,11 @@ BoxButton QtDialogPresenter::showBox(const BoxRequest& request)
     const int answer = box.exec();
     const BoxButton chosen = fromQt(answer);
     return chosen == BoxButton::None ? request.cancelButton : chosen;
+}
+
+QString QtDialogPresenter::openFile(const OpenFileRequest& request)
+{
+    return QFileDialog::getOpenFileName(request.owner, request.title, request.folder, request.filter);
 }
 
 } // namespace platform

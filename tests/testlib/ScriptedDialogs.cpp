@@ -23,4 +23,10 @@ QStringList ScriptedDialogs::texts() const
     return result;
 }
 
+QString ScriptedDialogs::openFile(const platform::OpenFileRequest& request)
+{
+    m_openFileRequests.append(request);
+    return m_openFileAnswers.isEmpty() ? QString() : m_openFileAnswers.takeFirst();
+}
+
 } // namespace testlib

@@ -7,7 +7,8 @@
 namespace testlib {
 
 // Stands in for every dialog while it lives: records each box and answers it from a script,
-// or with the box's default button when the script has run out. Nothing is ever shown.
+// or with the box's default button when the script has run out; file requests likewise answer
+// from their own script, then as cancelled. Nothing is ever shown.
 class ScriptedDialogs : public platform::DialogPresenter
 {
 public:
@@ -22,10 +23,16 @@ public:
     QStringList texts() const;
     void clear() { m_boxes.clear(); }
 
+    void answerNextOpenFile(const QString& path) { m_openFileAnswers.append(path); }
+    QString openFile(const platform::OpenFileRequest& request) override;
+    const QList<platform::OpenFileRequest>& openFileRequests() const { return m_openFileRequests; }
+
 private:
     platform::DialogPresenter* m_previous = nullptr;
     QList<platform::BoxButton> m_answers;
     QList<platform::BoxRequest> m_boxes;
+    QStringList m_openFileAnswers;
+    QList<platform::OpenFileRequest> m_openFileRequests;
 };
 
 } // namespace testlib
