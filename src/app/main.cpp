@@ -1,4 +1,7 @@
 #include "board/FrmKanban.h"
+#include "mail/FrmEmailClient.h"
+#include "mail/MailHandover.h"
+#include "mail/SmtpMailSystem.h"
 #include "platform/InstanceGuard.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/ProgramFolder.h"
@@ -25,6 +28,10 @@ int runBoard(int argc, char** argv)
     TfrmKanban frmKanban(KBDataModule, workContext, folder);
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
+
+    mail::MailHandover mailHandover;
+    mail::SmtpMailSystem mailSystem(mailHandover, folder);
+    mail::TfrmEmailClient frmEmailClient(KBDataModule, currentTask, mailHandover, mailSystem, &frmKanban);
 
     frmKanban.show();
     return app.exec();
