@@ -1,5 +1,6 @@
 #include "FrmEmailClient.h"
 
+#include "LetterGrid.h"
 #include "LetterTemplates.h"
 #include "MailHandover.h"
 #include "MailSystem.h"
@@ -16,12 +17,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QShowEvent>
-#include <QTableView>
 #include <QToolButton>
 
 namespace mail {
@@ -35,7 +33,6 @@ constexpr int guidColumn = 3; // the model's column; the grid counts the indicat
 
 const QColor tileBlue(0x41, 0x67, 0x92);
 const QColor tileDark(0x41, 0x41, 0x41);
-const QColor bandBlue(0xC7, 0xDA, 0xF0);
 
 QFrame* makeTile(const QString& name, const QColor& fill, const QRect& geometry, QWidget* parent)
 {
@@ -81,64 +78,6 @@ QPushButton* makeButton(const QString& name, const QString& caption, int left, Q
     return button;
 }
 
-// The grid's fixed indicator column: no row numbers, a marker at the current row.
-class RowIndicator : public QHeaderView
-{
-public:
-    explicit RowIndicator(QTableView* grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid) {}
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = rect;
-        option.section = logicalIndex;
-        style()->drawControl(QStyle::CE_Header, &option, painter, this);
-        if (m_grid->currentIndex().row() != logicalIndex)
-            return;
-        const QPointF middle = QRectF(rect).center();
-        const QPointF marker[] = {middle + QPointF(-2, -4), middle + QPointF(3, 0), middle + QPointF(-2, 4)};
-        painter->save();
-        // The style leaves the painter clipped to its label.
-        painter->setClipRect(rect);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setBrush(palette().color(QPalette::ButtonText));
-        painter->setPen(Qt::NoPen);
-        painter->drawPolygon(marker, 3);
-        painter->restore();
-    }
-
-private:
-    QTableView* m_grid;
-};
-
-QTableView* makeLetterGrid(widgets::DataSetTableModel* model, QWidget* parent)
-{
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QStringLiteral("grdDocMailerLetters"));
-    grid->setToolTip(QStringLiteral("Double click to select"));
-    grid->setAccessibleName(grid->toolTip());
-    grid->setVerticalHeader(new RowIndicator(grid));
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setAlternatingRowColors(true);
-    QPalette palette = grid->palette();
-    palette.setColor(QPalette::AlternateBase, bandBlue);
-    grid->setPalette(palette);
-    grid->horizontalHeader()->setFixedHeight(22);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setFixedWidth(12);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid->verticalHeader(),
-                     [grid] { grid->verticalHeader()->viewport()->update(); });
-    return grid;
-}
-
 // The ready-made text of a task's mail, line by line.
 QStringList taskTextLines(const QString& description, const MailHandover& handover)
 {
@@ -171,26 +110,14 @@ TfrmEmailClient::TfrmEmailClient(TKBDataModule& dataModule, const CurrentTask& c
 
     auto* gridPanel = makeTile(QStringLiteral("pnlDocMailerGrid"), Qt::white, QRect(8, 28, 395, 470), top);
     m_letters->setDataSet(&m_dataModule.ADOLetterDataSet);
-    grdDocMailerLetters = makeLetterGrid(m_letters, gridPanel);
+    grdDocMailerLetters = new LetterGrid(m_letters, gridPanel);
+    grdDocMailerLetters->setObjectName(QStringLiteral("grdDocMailerLetters"));
+    grdDocMailerLetters->setToolTip(QStringLiteral("Double click to select"));
+    grdDocMailerLetters->setAccessibleName(grdDocMailerLetters->toolTip());
     grdDocMailerLetters->setGeometry(gridPanel->rect());
-    const auto pick = [this](int row, int column) {
-        platform::runReportingErrors([&] { grdDocMailerLettersDblClickCell(row, column); });
-    };
-    connect(grdDocMailerLetters, &QTableView::doubleClicked, this,
-            [pick](const QModelIndex& cell) { pick(cell.row() + 1, cell.column() + 1); });
-    connect(grdDocMailerLetters->horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            [pick](int section) { pick(0, section + 1); });
-    connect(grdDocMailerLetters->verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
-            [pick](int section) { pick(section + 1, 0); });
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* choose =
-            new QShortcut(QKeySequence(key), grdDocMailerLetters, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(choose, &QShortcut::activated, this, [this, pick] {
-            const QModelIndex cell = grdDocMailerLetters->currentIndex();
-            if (cell.isValid())
-                pick(cell.row() + 1, cell.column() + 1);
-        });
-    }
+    connect(grdDocMailerLetters, &LetterGrid::dblClickCell, this, [this](int ARow, int ACol) {
+        platform::runReportingErrors([&] { grdDocMailerLettersDblClickCell(ARow, ACol); });
+    });
 
     buildAddressTile(top);
     memMailerMsg = new QPlainTextEdit(top);

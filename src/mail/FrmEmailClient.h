@@ -5,7 +5,6 @@
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QTableView;
 class QToolButton;
 class TKBDataModule;
 struct CurrentTask;
@@ -16,6 +15,7 @@ class DataSetTableModel;
 
 namespace mail {
 
+class LetterGrid;
 class MailSystem;
 struct MailHandover;
 
@@ -60,7 +60,7 @@ private:
     MailSystem& m_mailSystem;
 
     widgets::DataSetTableModel* m_letters = nullptr;
-    QTableView* grdDocMailerLetters = nullptr;
+    LetterGrid* grdDocMailerLetters = nullptr;
     QPlainTextEdit* memMailerMsg = nullptr;
     QLineEdit* edtTargetMailerAddr = nullptr;
     QLineEdit* edtSenderMailerAddr = nullptr;

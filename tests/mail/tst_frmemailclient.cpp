@@ -349,17 +349,18 @@ private slots:
     {
         testlib::addBackendColumn();
         QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("byKeyboard");
         QTest::addColumn<QString>("guid");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
 
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("with salutation", backend)
-                << 2 << reminderGuid << "Reminder: open task"
+            testlib::newBackendRow("with salutation, double click", backend)
+                << 2 << false << reminderGuid << "Reminder: open task"
                 << "\r\nDear colleague,\r\n\r\nReminder: open task\r\n\r\nPlease update the "
                    "task.\r\nThanks.\r\n";
-            testlib::newBackendRow("empty salutation", backend)
-                << 0 << approvalGuid << "Approval needed"
+            testlib::newBackendRow("empty salutation, Enter", backend)
+                << 0 << true << approvalGuid << "Approval needed"
                 << "\r\n\r\n\r\nApproval needed\r\n\r\nPlease approve.\r\n";
         }
     }
@@ -368,6 +369,7 @@ private slots:
     {
         QFETCH(Backend, backend);
         QFETCH(int, row);
+        QFETCH(bool, byKeyboard);
         QFETCH(QString, guid);
         QFETCH(QString, subject);
         QFETCH(QString, body);
@@ -379,7 +381,12 @@ private slots:
         rig.handOverCard();
         rig.window.show();
         QTest::keyClicks(rig.field("edtTargetMailerCCAddr"), "kim@velora.example");
-        rig.doubleClick(rig.grid()->viewport(), rig.cellCentre(row));
+        if (byKeyboard) {
+            rig.grid()->setCurrentIndex(rig.grid()->model()->index(row, 1));
+            QTest::keyClick(rig.grid(), Qt::Key_Return);
+        } else {
+            rig.doubleClick(rig.grid()->viewport(), rig.cellCentre(row));
+        }
 
         QCOMPARE(rig.dialogs.texts(), QStringList());
         QCOMPARE(rig.handover.MailLetterGuid, guid);
