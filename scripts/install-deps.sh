@@ -10,6 +10,7 @@ packages=(
     postgresql-15
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
     dpkg-dev file desktop-file-utils appstream
+    pkg-config libgmime-3.0-dev libcurl4-openssl-dev xdg-utils python3-aiosmtpd openssl
 )
 
 missing=()

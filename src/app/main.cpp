@@ -1,5 +1,8 @@
 #include "board/FrmKanban.h"
 #include "calendar/FrmCalendar.h"
+#include "mail/FrmEmailClient.h"
+#include "mail/MailHandover.h"
+#include "mail/SmtpMailSystem.h"
 #include "platform/CommandLine.h"
 #include "platform/InstanceGuard.h"
 #include "platform/UncaughtErrors.h"
@@ -34,6 +37,11 @@ int runBoard(int argc, char** argv)
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
     TfrmCalendar frmCalendar(&frmKanban);
+
+    mail::MailHandover mailHandover;
+    mail::SmtpMailSystem mailSystem(mailHandover, folder);
+    mail::TfrmEmailClient frmEmailClient(KBDataModule, currentTask, mailHandover, mailSystem, &frmKanban);
+    frmKanban.setMailComposer(mailHandover, [&] { frmEmailClient.OpenMailComposer(); });
 
     frmKanban.show();
     return app.exec();

@@ -77,6 +77,7 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnShowStats, &TfrmKanban::btnShowStatsClick);
     onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
     onClick(btnPrintKanban, &TfrmKanban::btnPrintKanbanClick);
+    onClick(btnKanbanNotification, &TfrmKanban::btnKanbanNotificationClick);
 }
 
 void TfrmKanban::FormCreate()
@@ -136,6 +137,18 @@ void TfrmKanban::ReloadBoard()
 void TfrmKanban::btnPrintKanbanClick()
 {
     m_printing.PrintTasks();
+}
+
+void TfrmKanban::setMailComposer(mail::MailHandover& handover, std::function<void()> OpenMailComposer)
+{
+    m_taskMail = std::make_unique<board::TaskMail>(m_currentTask, handover, std::move(OpenMailComposer));
+}
+
+void TfrmKanban::btnKanbanNotificationClick()
+{
+    if (m_taskMail)
+        m_taskMail->btnKanbanNotificationClick(
+            cboKBAgent->currentText(), lblKBTaskName->text(), [this] { cboKBAgent->showPopup(); }, this);
 }
 
 void TfrmKanban::btnCloseKanbanClick()

@@ -2,10 +2,13 @@
 
 #include "BoardPrinting.h"
 #include "CardMapping.h"
+#include "TaskMail.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QComboBox;
@@ -46,8 +49,11 @@ public:
     void ReloadBoard();
     void btnCloseKanbanClick();
 
-    // Printing
+    // Printing and notification
     void btnPrintKanbanClick();
+    void btnKanbanNotificationClick();
+    // The composer is made after the board window: it is handed over once it exists.
+    void setMailComposer(mail::MailHandover& handover, std::function<void()> OpenMailComposer);
 
     // Search and statistics
     bool ValidateSearch();
@@ -83,6 +89,7 @@ private:
     const QString m_programFolder;
     board::CardPictures m_cardPictures;
     BoardPrinting m_printing{*this};
+    std::unique_ptr<board::TaskMail> m_taskMail;
     bool m_shown = false;
 
     // Top bar

@@ -69,4 +69,9 @@ std::optional<OutputChoice> chooseOutput(const OutputRequest& request)
     return currentPresenter->chooseOutput(request);
 }
 
+QString openFile(const OpenFileRequest& request)
+{
+    return currentPresenter->openFile(request);
+}
+
 } // namespace platform::Dialogs

@@ -82,6 +82,15 @@ struct OutputChoice
     QString fileName;
 };
 
+// A file-open dialog. Empty fields leave the toolkit's own: no title, the current folder, every file.
+struct OpenFileRequest
+{
+    QString title;
+    QString folder;
+    QString filter;
+    QWidget* owner = nullptr;
+};
+
 // Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
 class DialogPresenter
 {
@@ -92,6 +101,8 @@ public:
     virtual std::optional<QColor> chooseColor(const ColorRequest& request) = 0;
     // Nothing when the user cancels.
     virtual std::optional<OutputChoice> chooseOutput(const OutputRequest& request) = 0;
+    // The chosen file's full path; empty when the user cancelled.
+    virtual QString openFile(const OpenFileRequest& request) = 0;
 };
 
 // The one seam every dialog of the programs goes through.
@@ -110,6 +121,7 @@ std::optional<OutputChoice> chooseOutput(const OutputRequest& request);
 
 // The colour the user confirms, starting from initial; nothing when cancelled.
 std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner = nullptr);
+QString openFile(const OpenFileRequest& request);
 
 } // namespace Dialogs
 

@@ -4,6 +4,7 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace platform {
@@ -95,6 +96,11 @@ std::optional<OutputChoice> QtDialogPresenter::chooseOutput(const OutputRequest&
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
+}
+
+QString QtDialogPresenter::openFile(const OpenFileRequest& request)
+{
+    return QFileDialog::getOpenFileName(request.owner, request.title, request.folder, request.filter);
 }
 
 } // namespace platform

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// Shows each box as a modal QMessageBox, and each output choice as a modal OutputOptionsDialog.
+// Shows each box as a modal QMessageBox, each output choice as a modal OutputOptionsDialog, each file
+// request as a modal QFileDialog.
 class QtDialogPresenter : public DialogPresenter
 {
 public:
@@ -12,6 +13,7 @@ public:
     // A modal QColorDialog.
     std::optional<QColor> chooseColor(const ColorRequest& request) override;
     std::optional<OutputChoice> chooseOutput(const OutputRequest& request) override;
+    QString openFile(const OpenFileRequest& request) override;
 };
 
 } // namespace platform

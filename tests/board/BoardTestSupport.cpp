@@ -38,6 +38,7 @@ BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, boo
     }
     window = std::make_unique<TfrmKanban>(module, work, task, programFolder);
     window->FormCreate();
+    window->setMailComposer(handover, [this] { composerOpenings.append(handover); });
     ready = true;
 }
 

@@ -4,6 +4,7 @@
 #include "TestDatabases.h"
 
 #include "board/FrmKanban.h"
+#include "mail/MailHandover.h"
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
 #include "store/WorkContext.h"
@@ -47,6 +48,9 @@ struct BoardWindow
     CurrentTask task;
     TKBDataModule module;
     std::unique_ptr<TfrmKanban> window;
+    // The composer stands in as a record of what it was handed each time it opened.
+    mail::MailHandover handover;
+    QList<mail::MailHandover> composerOpenings;
     bool ready = false;
 };
 

@@ -160,6 +160,25 @@ private slots:
         QVERIFY(w.dialogs.boxes().isEmpty());
     }
 
+    void sendEMailNeedsARecipientAndATask()
+    {
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        auto* agent = w.window->findChild<QComboBox*>("cboKBAgent");
+        auto* envelope = w.window->findChild<QToolButton*>("btnKanbanNotification");
+        agent->setCurrentIndex(-1);
+        agent->setEditText(QString());
+        envelope->click();
+        QCOMPARE(w.dialogs.texts(), QStringList{"Select the receipient for this e-mail."});
+        QVERIFY(w.composerOpenings.isEmpty());
+
+        agent->setEditText("Alice Brennan");
+        envelope->click();
+        QCOMPARE(w.dialogs.texts().last(), QString("Select the task that is related to this e-mail."));
+        QVERIFY(w.composerOpenings.isEmpty());
+    }
+
     void withoutADataLinkTheBoardStaysEmpty()
     {
         BoardWindow w(Backend::Sqlite, testlib::Content::Demo, false);

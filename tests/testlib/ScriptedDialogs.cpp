@@ -35,4 +35,10 @@ std::optional<QColor> ScriptedDialogs::chooseColor(const platform::ColorRequest&
     return m_colorAnswers.isEmpty() ? std::nullopt : m_colorAnswers.takeFirst();
 }
 
+QString ScriptedDialogs::openFile(const platform::OpenFileRequest& request)
+{
+    m_openFileRequests.append(request);
+    return m_openFileAnswers.isEmpty() ? QString() : m_openFileAnswers.takeFirst();
+}
+
 } // namespace testlib

@@ -7,7 +7,8 @@
 namespace testlib {
 
 // Stands in for every dialog while it lives: records each box and answers it from a script,
-// or with the box's default button when the script has run out. Nothing is ever shown.
+// or with the box's default button when the script has run out; file requests likewise answer
+// from their own script, then as cancelled. Nothing is ever shown.
 class ScriptedDialogs : public platform::DialogPresenter
 {
 public:
@@ -35,6 +36,9 @@ public:
     void answerNextColor(std::optional<QColor> colour) { m_colorAnswers.append(colour); }
     std::optional<QColor> chooseColor(const platform::ColorRequest& request) override;
     const QList<platform::ColorRequest>& colorRequests() const { return m_colorRequests; }
+    void answerNextOpenFile(const QString& path) { m_openFileAnswers.append(path); }
+    QString openFile(const platform::OpenFileRequest& request) override;
+    const QList<platform::OpenFileRequest>& openFileRequests() const { return m_openFileRequests; }
 
 private:
     platform::DialogPresenter* m_previous = nullptr;
@@ -44,6 +48,8 @@ private:
     QList<platform::ColorRequest> m_colorRequests;
     QList<std::optional<platform::OutputChoice>> m_outputAnswers;
     QList<platform::OutputRequest> m_outputRequests;
+    QStringList m_openFileAnswers;
+    QList<platform::OpenFileRequest> m_openFileRequests;
 };
 
 } // namespace testlib

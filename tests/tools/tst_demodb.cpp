@@ -1,5 +1,6 @@
 #include "DemoContent.h"
 #include "DemoFolder.h"
+#include "mail/MailSettings.h"
 #include "Schema.h"
 #include "TestDatabases.h"
 
@@ -399,6 +400,9 @@ void TestDemoDb::layoutGivesARunnableFolder()
     QCOMPARE(
         gallery.readString(QStringLiteral("ZRVELORA GALLERY"), QStringLiteral("ZRVLGALLERYHOME"), QString()),
         QDir(original).filePath(QStringLiteral("gallery")) + QLatin1Char('/'));
+    const mail::MailAccount demoSender = mail::MailSettings::read(moved).defaultAccount();
+    QCOMPARE(demoSender.server + QLatin1Char(':') + QString::number(demoSender.port),
+             QStringLiteral("127.0.0.1:8025"));
 
     // Every consultant of the demo database whose photo is a bitmap has it in the gallery.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("layout-check"));

@@ -122,6 +122,14 @@ bool layOutDemoFolder(const QString& folder, QStringList* created, QString* erro
                            created, error))
         return false;
 
+    // A mail server of one's own on this machine receives the demo's mails (see README).
+    const QString mailSettings = QStringLiteral("[MAIL]\nAccounts=Demo\nDefault=Demo\n\n"
+                                                "[ACCOUNT Demo]\nAddress=kanban@velora.example\n"
+                                                "Server=127.0.0.1\nPort=8025\nSecurity=NONE\n");
+    if (!writeTextIfAbsent(dir.absoluteFilePath(QLatin1String(kMailSettingsFile)), mailSettings, created,
+                           error))
+        return false;
+
     return writeConsultantPictures(gallery, created, error) &&
            saveBitmapIfAbsent(silhouettePicture(), dir.absoluteFilePath(QLatin1String(kFallbackPicture)),
                               created, error);

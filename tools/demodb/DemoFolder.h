@@ -9,6 +9,7 @@ namespace demodb {
 inline constexpr char kDemoDatabaseFile[] = "VeloraDemo.db";
 inline constexpr char kCompanySettingsFile[] = "IniVelora.ini";
 inline constexpr char kGallerySettingsFile[] = "ZRVeloraGallery.ini";
+inline constexpr char kMailSettingsFile[] = "ZRVeloraMail.ini";
 inline constexpr char kGalleryFolder[] = "gallery";
 inline constexpr char kFallbackPicture[] = "people2.bmp";
 
