@@ -1,6 +1,6 @@
 #include "QtDialogPresenter.h"
 
-#include "OutputOptionsDialog.h"
+#include "QtPresenterOutputOptions.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>

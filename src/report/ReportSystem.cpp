@@ -1,5 +1,6 @@
 #include "ReportSystem.h"
 
+#include "PreviewWindow.h"
 #include "StatusWindow.h"
 
 #include <QCoreApplication>
@@ -7,8 +8,6 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 
 #include <stdexcept>
 
@@ -142,14 +141,10 @@ void ReportSystem::toPreview(QWidget* owner) const
 {
     const Document document = generate(paperLayout(), settings.generatingStatus, owner);
 
-    auto* preview = new QPrintPreviewDialog(owner);
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowTitle(settings.previewTitle);
-    setUp(*preview->printer());
-    preview->printer()->setPageSize(document.layout.pageSize());
-    QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview,
-                     [document](QPrinter* printer) { document.paintOn(*printer); });
-    preview->findChild<QPrintPreviewWidget*>()->setZoomFactor(settings.previewZoomPercent / 100.0);
+    auto* preview =
+        new PreviewWindow(document, settings.previewTitle, settings.previewZoomPercent / 100.0, owner);
+    setUp(preview->printer());
+    preview->printer().setPageSize(document.layout.pageSize());
     preview->show();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/OutputOptionsDialog.h"
+#include "platform/QtPresenterOutputOptions.h"
 
 #include <QAccessible>
 #include <QComboBox>

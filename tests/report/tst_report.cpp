@@ -1,14 +1,15 @@
 #include "PdfPages.h"
 #include "report/PdfRenderer.h"
+#include "report/PreviewWindow.h"
 #include "report/ReportSystem.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,14 +292,17 @@ private slots:
 
         QVERIFY(system.Execute(&owner));
 
-        const QPointer<QPrintPreviewDialog> preview = owner.findChild<QPrintPreviewDialog*>();
+        const QPointer<report::PreviewWindow> preview = owner.findChild<report::PreviewWindow*>();
         QVERIFY(preview);
         QCOMPARE(preview->windowTitle(), QString("Report Preview"));
         QVERIFY(preview->isVisible());
-        const auto* view = preview->findChild<QPrintPreviewWidget*>();
+        const auto* view = preview->pages();
         QTRY_COMPARE(view->pageCount(), 1);
         QCOMPARE(view->zoomFactor(), 1.0);
         QCOMPARE(view->orientation(), QPageLayout::Landscape);
+        // Printing from the preview would bypass the output dialog, so it offers none.
+        for (const QAction* action : preview->findChildren<QAction*>())
+            QVERIFY2(!action->text().contains("Print", Qt::CaseInsensitive), qPrintable(action->text()));
         preview->close();
         QTRY_VERIFY(!preview);
     }

@@ -1,4 +1,4 @@
-#include "OutputOptionsDialog.h"
+#include "QtPresenterOutputOptions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
