@@ -27,6 +27,7 @@ int runBoard(int argc, char** argv)
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
     TfrmCalendar frmCalendar(&frmKanban);
+    frmKanban.setCalendarOpener([&] { frmCalendar.showAndRaise(); });
 
     frmKanban.show();
     return app.exec();

@@ -6,17 +6,16 @@
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
-#include "widgets/DataSetTableModel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,8 +61,6 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
             [this] { m_cardPictures.clear(); });
     connect(&m_dataModule, &TKBDataModule::itemSourceReset, this,
             [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
-    connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
-            [this] { m_consultants->setDataSet(&m_dataModule.ADOAgentsInternDataSet); });
     connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
             [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 
@@ -76,6 +73,17 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnKBRefresh, &TfrmKanban::btnKBRefreshClick);
     onClick(btnShowStats, &TfrmKanban::btnShowStatsClick);
     onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
+    onClick(btnKBAddTask, &TfrmKanban::btnKBAddTaskClick);
+    onClick(btnKBClear, &TfrmKanban::btnKBClearClick);
+    onClick(btnKBEditTask, &TfrmKanban::btnKBEditTaskClick);
+    onClick(btnKbDeleteTask, &TfrmKanban::btnKbDeleteTaskClick);
+    onClick(radConsult, &TfrmKanban::radConsultClick);
+    onClick(radAdhoc, &TfrmKanban::radAdhocClick);
+    onClick(btnTitleColor, &TfrmKanban::btnTitleColorClick);
+    onClick(btnKBBGTaskColor, &TfrmKanban::btnKBBGTaskColorClick);
+    onClick(btnKBCalendar, &TfrmKanban::btnKBCalendarClick);
+    connectEditor();
+    connectMoves();
 }
 
 void TfrmKanban::FormCreate()
@@ -117,14 +125,10 @@ void TfrmKanban::FormShow()
     m_dataModule.FetchItems();
     btnShowStatsClick();
     SetupConsultantList();
+    ResetEditor();
+    ClearEditorFields();
+    ClearPersonValues();
     EditMode = QStringLiteral("KBNew");
-}
-
-void TfrmKanban::SetupConsultantList()
-{
-    m_dataModule.FetchConsultants();
-    cboKBAgent->setModel(m_consultants);
-    cboKBAgent->setModelColumn(0);
 }
 
 void TfrmKanban::ReloadBoard()

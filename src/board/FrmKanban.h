@@ -5,8 +5,8 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,10 +20,12 @@ struct WorkContext;
 
 namespace widgets {
 class BarChart;
-class DataSetTableModel;
 class KanbanBoard;
 class KanbanDatabaseAdapter;
+class LookupComboBox;
+struct GridRowLook;
 struct KanbanCard;
+struct KanbanDropEvent;
 } // namespace widgets
 
 // The board program's main window, titled "VL-KANBAN": the company's tasks as cards in four columns,
@@ -41,9 +43,31 @@ public:
     void FormCreate();
     QString statusPanelText(int panel) const;
 
+    // What the calendar button opens; the window itself knows no calendar.
+    void setCalendarOpener(std::function<void()> open) { m_openCalendar = std::move(open); }
+
     // Board
     void ReloadBoard();
     void btnCloseKanbanClick();
+
+    // Task editor
+    void btnKBAddTaskClick();
+    void btnKBClearClick();
+    void btnKBEditTaskClick();
+    void btnKbDeleteTaskClick();
+    void radConsultClick();
+    void radAdhocClick();
+    void cboKBAgentGridSelectedCell(const QVariant& key);
+    void cboKBAgentDrawProp(widgets::GridRowLook& look);
+    void btnTitleColorClick();
+    void btnKBBGTaskColorClick();
+    void btnKBCalendarClick();
+
+    // Moving cards
+    void VLKanBanBoardSelectItem(int AColumn, const widgets::KanbanCard& AItem);
+    void VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event);
+    // The selected cards of the focused column go one column left (step -1) or right (+1), as a drop.
+    void MoveSelectedCards(int step);
 
     // Search and statistics
     bool ValidateSearch();
@@ -63,7 +87,24 @@ protected:
 
 private:
     void FormShow();
+    void connectEditor();
+    void connectMoves();
+
+    // Task editor
     void SetupConsultantList();
+    void ResetEditor();
+    void ClearEditorFields();
+    void ClearPersonValues();
+    bool ValidateTask();
+    void FillNewTask();
+    void FillChangedTask();
+    void LoadTaskForEdit();
+    void FetchAgentDetails();
+    // The title box's font colour and the description box's background, as stored colour values.
+    void setTitleColor(int value);
+    void setDescriptionBackground(int value);
+    // Tells the user once, however many cards of one move were refused.
+    void reportRowChangedElsewhere();
 
     QWidget* createTopBar();
     QWidget* createLeftPanel();
@@ -79,6 +120,10 @@ private:
     const QString m_programFolder;
     board::CardPictures m_cardPictures;
     bool m_shown = false;
+    std::function<void()> m_openCalendar;
+    int m_titleColor = 0;
+    int m_descriptionBackground = 0;
+    bool m_rowChangedReportPending = false;
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;
@@ -91,8 +136,7 @@ private:
     // Task editor
     QRadioButton* radConsult = nullptr;
     QRadioButton* radAdhoc = nullptr;
-    QComboBox* cboKBAgent = nullptr;
-    widgets::DataSetTableModel* m_consultants = nullptr;
+    widgets::LookupComboBox* cboKBAgent = nullptr;
     QToolButton* btnKanbanNotification = nullptr;
     QLineEdit* edtKBAdhocName = nullptr;
     QLineEdit* edtKBTaskTitle = nullptr;

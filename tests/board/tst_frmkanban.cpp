@@ -281,6 +281,7 @@ private slots:
 
         // A card moved on the board is stored and counted at once.
         w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        w.board().selectCard(3, 0);
         QVERIFY(w.board().dropCards(3, {0}, 1, -1));
         QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
         QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));
