@@ -123,6 +123,7 @@ private:
     std::function<void()> m_openCalendar;
     int m_titleColor = 0;
     int m_descriptionBackground = 0;
+    int m_descriptionLimit = 0; // characters the description box takes by typing
     bool m_rowChangedReportPending = false;
 
     // Top bar

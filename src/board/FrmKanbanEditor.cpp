@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace {
 
 const QString newMode = QStringLiteral("KBNew");
@@ -46,6 +48,12 @@ void setBackground(QWidget* control, const QColor& colour)
     control->setPalette(palette);
 }
 
+void setWritable(QLineEdit* box, bool writable, const QColor& background)
+{
+    box->setReadOnly(!writable);
+    setBackground(box, background);
+}
+
 // A key in registry form: 38 characters, braces, upper-case hexadecimal digits.
 QString newTaskKey()
 {
@@ -65,15 +73,20 @@ QString fileExtension(const QString& fileName)
     return {};
 }
 
-// Keeps a plain-text box within characters, dropping what was just typed or pasted beyond them.
+// Keeps a plain-text box within characters, dropping what was just typed or pasted beyond them
+// (never half of a character).
 void keepWithinLength(QPlainTextEdit* box, int characters)
 {
-    const int excess = int(box->toPlainText().size()) - characters;
+    const QString text = box->toPlainText();
+    const int excess = int(text.size()) - characters;
     if (excess <= 0)
         return;
     QTextCursor cursor = box->textCursor();
-    const int end = cursor.position() >= excess ? cursor.position() : int(box->toPlainText().size());
-    cursor.setPosition(end - excess);
+    const int end = cursor.position() >= excess ? cursor.position() : int(text.size());
+    int start = end - excess;
+    if (start > 0 && text.at(start - 1).isHighSurrogate())
+        --start;
+    cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
@@ -83,7 +96,7 @@ void keepWithinLength(QPlainTextEdit* box, int characters)
 void TfrmKanban::connectEditor()
 {
     connect(memKBTaskDesc, &QPlainTextEdit::textChanged, this,
-            [this] { keepWithinLength(memKBTaskDesc, descriptionLength); });
+            [this] { keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
     cboKBAgent->setDrawPropHook([this](widgets::GridRowLook& look) { cboKBAgentDrawProp(look); });
     connect(cboKBAgent, &widgets::LookupComboBox::gridSelectedCell, this, [this](const QVariant& key) {
         platform::runReportingErrors([&] { cboKBAgentGridSelectedCell(key); });
@@ -113,8 +126,7 @@ void TfrmKanban::setDescriptionBackground(int value)
 
 void TfrmKanban::ResetEditor()
 {
-    edtKBAdhocName->setReadOnly(true);
-    setBackground(edtKBAdhocName, platform::colorFromValue(readOnlyGrey));
+    setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
     radConsult->setChecked(true);
     radConsult->setEnabled(true);
     radAdhoc->setEnabled(true);
@@ -128,6 +140,7 @@ void TfrmKanban::ClearEditorFields()
 {
     edtKBAdhocName->clear();
     edtKBTaskTitle->clear();
+    m_descriptionLimit = descriptionLength;
     memKBTaskDesc->clear();
 }
 
@@ -143,8 +156,7 @@ void TfrmKanban::radConsultClick()
 {
     if (!radConsult->isChecked())
         return;
-    edtKBAdhocName->setReadOnly(true);
-    setBackground(edtKBAdhocName, platform::colorFromValue(readOnlyGrey));
+    setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
     cboKBAgent->setEnabled(true);
     edtKBAdhocName->clear();
 }
@@ -153,8 +165,7 @@ void TfrmKanban::radAdhocClick()
 {
     if (!radAdhoc->isChecked())
         return;
-    edtKBAdhocName->setReadOnly(false);
-    setBackground(edtKBAdhocName, platform::colorFromValue(white));
+    setWritable(edtKBAdhocName, true, platform::colorFromValue(white));
     cboKBAgent->setEnabled(false);
     cboKBAgent->setText(QString());
     edtKBAdhocName->clear();
@@ -362,20 +373,20 @@ void TfrmKanban::LoadTaskForEdit()
         radConsult->setEnabled(true);
         cboKBAgent->setEnabled(true);
         edtKBAdhocName->clear();
-        edtKBAdhocName->setReadOnly(true);
-        setBackground(edtKBAdhocName, platform::colorFromValue(readOnlyGrey));
+        setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
         radAdhoc->setEnabled(false);
     } else if (task.PersonType == adhocKind) {
         radConsult->setEnabled(false);
         cboKBAgent->setEnabled(false);
         edtKBAdhocName->setText(task.AdhocName);
-        edtKBAdhocName->setReadOnly(false);
-        setBackground(edtKBAdhocName, QApplication::palette(edtKBAdhocName).color(QPalette::Base));
+        setWritable(edtKBAdhocName, true, QApplication::palette(edtKBAdhocName).color(QPalette::Base));
         radAdhoc->setEnabled(true);
         radAdhoc->setChecked(true);
     }
     edtKBTaskTitle->setText(task.TitleBackup);
     setTitleColor(task.TitleColor);
+    // A longer text stored by another program is kept whole: typing cannot lengthen it.
+    m_descriptionLimit = std::max(descriptionLength, int(task.Text.size()));
     memKBTaskDesc->setPlainText(task.Text);
     setDescriptionBackground(task.TextBGColor);
     if (task.Priority == low.priority)

@@ -247,6 +247,31 @@ private slots:
         QVERIFY(editor.consult->isEnabled() && editor.adhoc->isEnabled());
     }
 
+    void theDescriptionTakes250TypedCharactersAndKeepsALongerStoredOne_data() { testlib::addBackendRows(); }
+
+    void theDescriptionTakes250TypedCharactersAndKeepsALongerStoredOne()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        Editor editor(w);
+        QTest::keyClicks(editor.description, QString(260, 'd'));
+        QCOMPARE(editor.description->toPlainText(), QString(250, 'd'));
+
+        const QString key = firstKeyWhere(w, "KBPersonType = 'Adhoc'");
+        const QString stored = QString(300, 's');
+        QVERIFY(w.execDirect(
+            QString("UPDATE VL_KANBAN SET KBText = '%1' WHERE KBGuidKey = '%2'").arg(stored, key)));
+        QVERIFY(w.selectCard(key));
+        editor.edit->click();
+        QCOMPARE(editor.description->toPlainText(), stored);
+        editor.save->click();
+        QCOMPARE(w.taskRow(key).value("KBText").toString(), stored);
+        QVERIFY(w.dialogs.boxes().isEmpty());
+    }
+
     void validationReportsTheFirstMissingInput_data()
     {
         QTest::addColumn<QString>("person"); // as in savingANewTask; "lookup:" sets the lookup's text
