@@ -98,9 +98,9 @@ void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int fr
     });
     if (changed > 0)
         return;
-    // The board shows only what is stored.
+    // A card its row did not take goes back as it was read: the board shows only what is stored.
     const QSqlRecord& held = m_dataSet->rows().at(row);
-    const KanbanCard refused = card;
+    const KanbanCard refused = card; // card may be the model's own, which putBack replaces
     m_board.model().putBack(card.key, column, held.value(m_source.columnField).toInt(), fromIndex,
                             held.value(m_source.titleField).toString(),
                             held.value(m_source.textField).toString());
