@@ -37,6 +37,7 @@ int runBoard(int argc, char** argv)
     frmKanban.FormCreate();
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
     TfrmCalendar frmCalendar(&frmKanban);
+    frmKanban.setCalendarOpener([&] { frmCalendar.showAndRaise(); });
 
     mail::MailHandover mailHandover;
     mail::SmtpMailSystem mailSystem(mailHandover, folder);

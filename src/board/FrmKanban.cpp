@@ -6,17 +6,17 @@
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
-#include "widgets/DataSetTableModel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
+#include "widgets/LookupComboBox.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,8 +62,6 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
             [this] { m_cardPictures.clear(); });
     connect(&m_dataModule, &TKBDataModule::itemSourceReset, this,
             [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
-    connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
-            [this] { m_consultants->setDataSet(&m_dataModule.ADOAgentsInternDataSet); });
     connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
             [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 
@@ -78,6 +76,17 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
     onClick(btnPrintKanban, &TfrmKanban::btnPrintKanbanClick);
     onClick(btnKanbanNotification, &TfrmKanban::btnKanbanNotificationClick);
+    onClick(btnKBAddTask, &TfrmKanban::btnKBAddTaskClick);
+    onClick(btnKBClear, &TfrmKanban::btnKBClearClick);
+    onClick(btnKBEditTask, &TfrmKanban::btnKBEditTaskClick);
+    onClick(btnKbDeleteTask, &TfrmKanban::btnKbDeleteTaskClick);
+    onClick(radConsult, &TfrmKanban::radConsultClick);
+    onClick(radAdhoc, &TfrmKanban::radAdhocClick);
+    onClick(btnTitleColor, &TfrmKanban::btnTitleColorClick);
+    onClick(btnKBBGTaskColor, &TfrmKanban::btnKBBGTaskColorClick);
+    onClick(btnKBCalendar, &TfrmKanban::btnKBCalendarClick);
+    connectEditor();
+    connectMoves();
 }
 
 void TfrmKanban::FormCreate()
@@ -119,14 +128,10 @@ void TfrmKanban::FormShow()
     m_dataModule.FetchItems();
     btnShowStatsClick();
     SetupConsultantList();
+    ResetEditor();
+    ClearEditorFields();
+    ClearPersonValues();
     EditMode = QStringLiteral("KBNew");
-}
-
-void TfrmKanban::SetupConsultantList()
-{
-    m_dataModule.FetchConsultants();
-    cboKBAgent->setModel(m_consultants);
-    cboKBAgent->setModelColumn(0);
 }
 
 void TfrmKanban::ReloadBoard()
@@ -148,7 +153,7 @@ void TfrmKanban::btnKanbanNotificationClick()
 {
     if (m_taskMail)
         m_taskMail->btnKanbanNotificationClick(
-            cboKBAgent->currentText(), lblKBTaskName->text(), [this] { cboKBAgent->showPopup(); }, this);
+            cboKBAgent->text(), lblKBTaskName->text(), [this] { cboKBAgent->showDropDown(); }, this);
 }
 
 void TfrmKanban::btnCloseKanbanClick()

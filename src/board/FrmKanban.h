@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,10 +23,12 @@ struct WorkContext;
 
 namespace widgets {
 class BarChart;
-class DataSetTableModel;
 class KanbanBoard;
 class KanbanDatabaseAdapter;
+class LookupComboBox;
+struct GridRowLook;
 struct KanbanCard;
+struct KanbanDropEvent;
 } // namespace widgets
 
 // The board program's main window, titled "VL-KANBAN": the company's tasks as cards in four columns,
@@ -45,6 +46,9 @@ public:
     void FormCreate();
     QString statusPanelText(int panel) const;
 
+    // What the calendar button opens; the window itself knows no calendar.
+    void setCalendarOpener(std::function<void()> open) { m_openCalendar = std::move(open); }
+
     // Board
     void ReloadBoard();
     void btnCloseKanbanClick();
@@ -54,6 +58,25 @@ public:
     void btnKanbanNotificationClick();
     // The composer is made after the board window: it is handed over once it exists.
     void setMailComposer(mail::MailHandover& handover, std::function<void()> OpenMailComposer);
+
+    // Task editor
+    void btnKBAddTaskClick();
+    void btnKBClearClick();
+    void btnKBEditTaskClick();
+    void btnKbDeleteTaskClick();
+    void radConsultClick();
+    void radAdhocClick();
+    void cboKBAgentGridSelectedCell(const QVariant& key);
+    void cboKBAgentDrawProp(widgets::GridRowLook& look);
+    void btnTitleColorClick();
+    void btnKBBGTaskColorClick();
+    void btnKBCalendarClick();
+
+    // Moving cards
+    void VLKanBanBoardSelectItem(int AColumn, const widgets::KanbanCard& AItem);
+    void VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event);
+    // The selected cards of the focused column go one column left (step -1) or right (+1), as a drop.
+    void MoveSelectedCards(int step);
 
     // Search and statistics
     bool ValidateSearch();
@@ -73,7 +96,24 @@ protected:
 
 private:
     void FormShow();
+    void connectEditor();
+    void connectMoves();
+
+    // Task editor
     void SetupConsultantList();
+    void ResetEditor();
+    void ClearEditorFields();
+    void ClearPersonValues();
+    bool ValidateTask();
+    void FillNewTask();
+    void FillChangedTask();
+    void LoadTaskForEdit();
+    void FetchAgentDetails();
+    // The title box's font colour and the description box's background, as stored colour values.
+    void setTitleColor(int value);
+    void setDescriptionBackground(int value);
+    // Tells the user once, however many cards of one move were refused.
+    void reportRowChangedElsewhere();
 
     QWidget* createTopBar();
     QWidget* createLeftPanel();
@@ -91,6 +131,11 @@ private:
     BoardPrinting m_printing{*this};
     std::unique_ptr<board::TaskMail> m_taskMail;
     bool m_shown = false;
+    std::function<void()> m_openCalendar;
+    int m_titleColor = 0;
+    int m_descriptionBackground = 0;
+    int m_descriptionLimit = 0; // characters the description box takes by typing
+    bool m_rowChangedReportPending = false;
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;
@@ -103,8 +148,7 @@ private:
     // Task editor
     QRadioButton* radConsult = nullptr;
     QRadioButton* radAdhoc = nullptr;
-    QComboBox* cboKBAgent = nullptr;
-    widgets::DataSetTableModel* m_consultants = nullptr;
+    widgets::LookupComboBox* cboKBAgent = nullptr;
     QToolButton* btnKanbanNotification = nullptr;
     QLineEdit* edtKBAdhocName = nullptr;
     QLineEdit* edtKBTaskTitle = nullptr;

@@ -2,8 +2,8 @@
 #include "FrmKanban.h"
 
 #include "widgets/BarChart.h"
-#include "widgets/DataSetTableModel.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/LookupComboBox.h"
 #include "widgets/PaintedIcons.h"
 
 #include <QButtonGroup>
@@ -146,11 +146,12 @@ QWidget* TfrmKanban::createEditor(QWidget* parent)
     personKind->addButton(radConsult);
     personKind->addButton(radAdhoc);
 
-    cboKBAgent = named(new QComboBox(editor), QStringLiteral("cboKBAgent"));
-    cboKBAgent->setEditable(true);
-    cboKBAgent->setAccessibleName(QStringLiteral("Consultants"));
-    m_consultants = new widgets::DataSetTableModel(this);
-    m_consultants->setColumns({{QStringLiteral("AgName"), QStringLiteral("Consultants")}});
+    cboKBAgent = named(new widgets::LookupComboBox(editor), QStringLiteral("cboKBAgent"));
+    cboKBAgent->setListColumn({QStringLiteral("AgName"), QStringLiteral("Consultants")}, 200);
+    cboKBAgent->setDropDownSize({170, 250});
+    cboKBAgent->setRowHeight(18);
+    cboKBAgent->setSelectedRowColor(QColor(88, 88, 88));
+    cboKBAgent->setMaxLength(5);
     btnKanbanNotification = iconButton(editor, QStringLiteral("btnKanbanNotification"),
                                        widgets::PaintedIcon::Mail, QStringLiteral("Send e-mail"));
     edtKBAdhocName = named(new QLineEdit(editor), QStringLiteral("edtKBAdhocName"));

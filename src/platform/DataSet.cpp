@@ -33,7 +33,60 @@ void DataSet::reopen()
     open();
 }
 
+namespace {
+
+ParamType paramTypeOf(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return ParamType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return ParamType::Integer;
+    case QMetaType::QDateTime:
+        return ParamType::DateTime;
+    default:
+        return ParamType::Text;
+    }
+}
+
+// "field still holds the value bound to placeholder", for each engine. Our databases compare text
+// without regard to case, so text is compared as its exact characters instead.
+struct HeldCondition
+{
+    QString sqlServer;
+    QString sqlite;
+    QString postgres;
+};
+
+HeldCondition heldCondition(const QString& field, const QString& placeholder, const QVariant& held)
+{
+    if (held.isNull()) {
+        const QString isNull = QStringLiteral("%1 IS NULL").arg(field);
+        return {isNull, isNull, isNull};
+    }
+    const QString equal = QStringLiteral("%1 = :%2").arg(field, placeholder);
+    if (paramTypeOf(held) != ParamType::Text)
+        return {equal, equal, equal};
+    return {equal + QStringLiteral(" COLLATE Latin1_General_BIN2"), equal + QStringLiteral(" COLLATE BINARY"),
+            QStringLiteral("CAST(%1 AS TEXT) = :%2").arg(field, placeholder)};
+}
+
+} // namespace
+
 int DataSet::writeFields(int row, const QList<FieldValue>& values)
+{
+    return write(row, values, {});
+}
+
+int DataSet::writeFieldsIfUnchanged(int row, const QList<FieldValue>& values, const QStringList& heldFields)
+{
+    return write(row, values, heldFields);
+}
+
+int DataSet::write(int row, const QList<FieldValue>& values, const QStringList& heldFields)
 {
     if (m_updateTable.isEmpty() || m_keyFields.isEmpty())
         throw DatabaseError(QStringLiteral("The result set cannot be written back: it names no table."));
@@ -50,21 +103,40 @@ int DataSet::writeFields(int row, const QList<FieldValue>& values)
     QStringList assignments;
     for (qsizetype i = 0; i < values.size(); ++i)
         assignments.append(QStringLiteral("%1 = :PValue%2").arg(values.at(i).field).arg(i));
-    QStringList conditions;
+    QStringList keyConditions;
     for (qsizetype i = 0; i < m_keyFields.size(); ++i)
-        conditions.append(QStringLiteral("%1 = :PKey%2").arg(m_keyFields.at(i)).arg(i));
-    Query update(m_query.connection());
-    update.setText(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                       .arg(m_updateTable, assignments.join(QLatin1String(", ")),
-                            conditions.join(QLatin1String(" AND "))));
+        keyConditions.append(QStringLiteral("%1 = :PKey%2").arg(m_keyFields.at(i)).arg(i));
+    // The key matches on every engine alike; only the held fields' conditions differ.
+    HeldCondition where{keyConditions.join(QLatin1String(" AND ")), {}, {}};
+    where.sqlite = where.postgres = where.sqlServer;
+    for (qsizetype i = 0; i < heldFields.size(); ++i) {
+        const HeldCondition condition = heldCondition(heldFields.at(i), QStringLiteral("PHeld%1").arg(i),
+                                                      held.value(indexOf(heldFields.at(i))));
+        where.sqlServer += QStringLiteral(" AND ") + condition.sqlServer;
+        where.sqlite += QStringLiteral(" AND ") + condition.sqlite;
+        where.postgres += QStringLiteral(" AND ") + condition.postgres;
+    }
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_updateTable, assignments.join(QLatin1String(", ")));
+    Query statement(m_query.connection());
+    statement.setText(Statement(update + where.sqlServer)
+                          .onSqlite(update + where.sqlite)
+                          .onPostgres(update + where.postgres));
     for (qsizetype i = 0; i < values.size(); ++i) {
         indexOf(values.at(i).field);
-        update.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
+        statement.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
     }
     for (qsizetype i = 0; i < m_keyFields.size(); ++i)
-        update.setParam(QStringLiteral("PKey%1").arg(i), held.value(indexOf(m_keyFields.at(i))),
-                        ParamType::Text);
-    const int changed = update.execSQL();
+        statement.setParam(QStringLiteral("PKey%1").arg(i), held.value(indexOf(m_keyFields.at(i))),
+                           ParamType::Text);
+    for (qsizetype i = 0; i < heldFields.size(); ++i) {
+        const QVariant value = held.value(indexOf(heldFields.at(i)));
+        if (!value.isNull())
+            statement.setParam(QStringLiteral("PHeld%1").arg(i), value, paramTypeOf(value));
+    }
+    const int changed = statement.execSQL();
+    if (changed == 0)
+        return 0;
     for (const FieldValue& written : values)
         held.setValue(indexOf(written.field), written.value);
     emit recordChangeComplete();

@@ -35,9 +35,13 @@ public:
         ParamType type = ParamType::Text;
     };
     // Writes field := value for each of values into the table row of rows()[row], matched by the key
-    // fields, in one statement; updates the held row, then emits recordChangeComplete. Returns the
-    // number of table rows changed; raises DatabaseError on failure.
+    // fields, in one statement. When a row changed, updates the held row and emits
+    // recordChangeComplete. Returns the number of table rows changed; raises DatabaseError on failure.
     int writeFields(int row, const QList<FieldValue>& values);
+    // As writeFields, in the same one statement, but the table row is changed only while each of
+    // heldFields still holds the value the held row has: NULL as NULL, text with its letter case,
+    // so that a change someone else made since the rows were read is never overwritten.
+    int writeFieldsIfUnchanged(int row, const QList<FieldValue>& values, const QStringList& heldFields);
     // The held row whose field holds value (text compared exactly), or -1.
     int findRow(const QString& field, const QString& value) const;
 
@@ -47,6 +51,8 @@ signals:
     void recordChangeComplete();
 
 private:
+    int write(int row, const QList<FieldValue>& values, const QStringList& heldFields);
+
     Query m_query;
     QString m_updateTable;
     QStringList m_keyFields;

@@ -21,8 +21,11 @@ KanbanDatabaseAdapter::KanbanDatabaseAdapter(KanbanBoard& board, QObject* parent
     : QObject(parent), m_board(board)
 {
     connect(&board.model(), &KanbanModel::cardMoved, this,
-            [this](const KanbanCard& card, int, int toColumn) { writeBack(card, toColumn); });
-    connect(&board.model(), &KanbanModel::cardEdited, this, &KanbanDatabaseAdapter::writeBack);
+            [this](const KanbanCard& card, int, int toColumn, int fromIndex) {
+                writeBack(card, toColumn, fromIndex);
+            });
+    connect(&board.model(), &KanbanModel::cardEdited, this,
+            [this](const KanbanCard& card, int column) { writeBack(card, column, -1); });
 }
 
 void KanbanDatabaseAdapter::setItemSource(platform::DataSet* dataSet, const ItemSource& source)
@@ -76,7 +79,7 @@ void KanbanDatabaseAdapter::load()
     }
 }
 
-void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column)
+void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int fromIndex)
 {
     if (!m_active || !m_dataSet)
         return;
@@ -84,11 +87,25 @@ void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column)
     if (row < 0)
         return;
     using platform::ParamType;
-    platform::runReportingErrors([&] {
-        m_dataSet->writeFields(row, {{m_source.titleField, card.title, ParamType::Text},
-                                     {m_source.textField, card.text, ParamType::Text},
-                                     {m_source.columnField, column, ParamType::Integer}});
+    int changed = 0;
+    const bool completed = platform::runReportingErrors([&] {
+        changed = m_dataSet->writeFieldsIfUnchanged(
+            row,
+            {{m_source.titleField, card.title, ParamType::Text},
+             {m_source.textField, card.text, ParamType::Text},
+             {m_source.columnField, column, ParamType::Integer}},
+            {m_source.titleField, m_source.textField, m_source.columnField});
     });
+    if (changed > 0)
+        return;
+    // A card its row did not take goes back as it was read: the board shows only what is stored.
+    const QSqlRecord& held = m_dataSet->rows().at(row);
+    const KanbanCard refused = card; // card may be the model's own, which putBack replaces
+    m_board.model().putBack(card.key, column, held.value(m_source.columnField).toInt(), fromIndex,
+                            held.value(m_source.titleField).toString(),
+                            held.value(m_source.textField).toString());
+    if (completed)
+        emit rowChangedElsewhere(refused);
 }
 
 } // namespace widgets

@@ -31,7 +31,9 @@ private:
 };
 
 // Binds a board to a result set: each time the set opens, every card is built again from its rows;
-// a card dropped in another column or edited in place is written back to its row, found by key.
+// a card dropped in another column or edited in place is written back to its row, found by key, as
+// long as that row still holds the title, text and column the card was read with. Otherwise the card
+// goes back to where and what it was.
 class KanbanDatabaseAdapter : public QObject
 {
     Q_OBJECT
@@ -56,11 +58,15 @@ public:
 signals:
     // A load begins: every card is about to be built again.
     void aboutToLoad();
+    // The card's row no longer held what the card was read with (or is gone): nothing was written
+    // and the card is back as it was read.
+    void rowChangedElsewhere(const widgets::KanbanCard& card);
 
 private:
     void load();
     void clear();
-    void writeBack(const KanbanCard& card, int column);
+    // fromIndex: where a moved card stood in its column before, to go back there.
+    void writeBack(const KanbanCard& card, int column, int fromIndex);
 
     KanbanBoard& m_board;
     QPointer<platform::DataSet> m_dataSet;

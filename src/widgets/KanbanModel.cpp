@@ -201,14 +201,11 @@ bool KanbanModel::dropCards(int fromColumn, QList<int> rows, int toColumn, int t
 
     int insertAt = toEnd ? int(m_columns[toColumn].cards.size()) : storageIndex(toColumn, toRow);
     std::vector<KanbanCard> moving;
+    std::vector<int> origins; // each card's place among the cards that stay
     for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
         const int stored = storageIndex(fromColumn, *row);
-        beginRemoveRows(columnIndex(fromColumn), *row, *row);
-        Column& from = m_columns[fromColumn];
-        moving.insert(moving.begin(), std::move(from.cards[stored]));
-        from.cards.erase(from.cards.begin() + stored);
-        rebuildShown(from);
-        endRemoveRows();
+        origins.insert(origins.begin(), stored - int(rows.crend() - row - 1));
+        moving.insert(moving.begin(), takeCard(fromColumn, stored));
         if (fromColumn == toColumn && stored < insertAt)
             --insertAt;
     }
@@ -216,23 +213,63 @@ bool KanbanModel::dropCards(int fromColumn, QList<int> rows, int toColumn, int t
     // Handlers may change the board again, so they hear of the move once it is complete.
     std::vector<KanbanCard> moved;
     for (KanbanCard& card : moving) {
-        Column& to = m_columns[toColumn];
-        const bool shown = to.filter.isEmpty() || matchesFilter(to, card);
-        const int row =
-            int(to.filter.isEmpty()
-                    ? insertAt
-                    : std::lower_bound(to.shown.cbegin(), to.shown.cend(), insertAt) - to.shown.cbegin());
-        if (shown)
-            beginInsertRows(columnIndex(toColumn), row, row);
-        to.cards.insert(to.cards.begin() + insertAt, std::move(card));
-        rebuildShown(to);
-        if (shown)
-            endInsertRows();
-        moved.push_back(to.cards[insertAt]);
+        insertCard(toColumn, insertAt, std::move(card));
+        moved.push_back(m_columns[toColumn].cards[insertAt]);
         ++insertAt;
     }
-    for (const KanbanCard& card : moved)
-        emit cardMoved(card, fromColumn, toColumn);
+    // Last first: a card put back at its place then lands before those put back earlier.
+    for (auto i = moved.size(); i-- > 0;)
+        emit cardMoved(moved[i], fromColumn, toColumn, origins[i]);
+    return true;
+}
+
+KanbanCard KanbanModel::takeCard(int column, int index)
+{
+    Column& from = m_columns[column];
+    const auto shownAt = std::find(from.shown.cbegin(), from.shown.cend(), index);
+    const bool shown = from.filter.isEmpty() || shownAt != from.shown.cend();
+    const int row = int(from.filter.isEmpty() ? index : shownAt - from.shown.cbegin());
+    if (shown)
+        beginRemoveRows(columnIndex(column), row, row);
+    KanbanCard taken = std::move(from.cards[index]);
+    from.cards.erase(from.cards.begin() + index);
+    rebuildShown(from);
+    if (shown)
+        endRemoveRows();
+    return taken;
+}
+
+void KanbanModel::insertCard(int column, int index, KanbanCard card)
+{
+    Column& to = m_columns[column];
+    index = std::clamp(index, 0, int(to.cards.size()));
+    const bool shown = to.filter.isEmpty() || matchesFilter(to, card);
+    const int row = int(to.filter.isEmpty() ? index
+                                            : std::lower_bound(to.shown.cbegin(), to.shown.cend(), index) -
+                                                  to.shown.cbegin());
+    if (shown)
+        beginInsertRows(columnIndex(column), row, row);
+    to.cards.insert(to.cards.begin() + index, std::move(card));
+    rebuildShown(to);
+    if (shown)
+        endInsertRows();
+}
+
+bool KanbanModel::putBack(const QString& key, int column, int toColumn, int toIndex, const QString& title,
+                          const QString& text)
+{
+    if (column < 0 || column >= boardColumnCount() || toColumn < 0 || toColumn >= boardColumnCount())
+        return false;
+    const std::vector<KanbanCard>& cards = m_columns[column].cards;
+    const auto found =
+        std::find_if(cards.cbegin(), cards.cend(), [&](const KanbanCard& card) { return card.key == key; });
+    if (found == cards.cend())
+        return false;
+    const int index = int(found - cards.cbegin());
+    KanbanCard card = takeCard(column, index);
+    card.title = title;
+    card.text = text;
+    insertCard(toColumn, column == toColumn ? index : toIndex, std::move(card));
     return true;
 }
 

@@ -54,6 +54,12 @@ public:
     bool dropCards(int fromColumn, QList<int> rows, int toColumn, int toRow);
     // Gives a card a new title and text; returns false when there is no such card.
     bool editCard(int column, int row, const QString& title, const QString& text);
+    // Takes back a move or an edit that could not be kept: the card with key in column goes to
+    // toColumn at toIndex among all its cards (where it stands when toColumn is column), with title
+    // and text. Neither asks the before-drop handlers nor announces a move or an edit. Returns false
+    // when column holds no such card.
+    bool putBack(const QString& key, int column, int toColumn, int toIndex, const QString& title,
+                 const QString& text);
     void setExpanded(int column, int row, bool expanded);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -74,7 +80,9 @@ public:
 signals:
     // Before a drop: a handler clears event->canDrop to refuse it.
     void beforeDropItem(widgets::KanbanDropEvent* event);
-    void cardMoved(const widgets::KanbanCard& card, int fromColumn, int toColumn);
+    // Once a drop is complete, for each card, the last first. fromIndex: the card's place among the
+    // cards of fromColumn that stayed, where putBack() returns it to the place it left.
+    void cardMoved(const widgets::KanbanCard& card, int fromColumn, int toColumn, int fromIndex);
     void cardEdited(const widgets::KanbanCard& card, int column);
 
 private:
@@ -93,6 +101,10 @@ private:
     // Replaces a column's shown rows after fn changed its cards, announcing removal and insertion.
     template <typename Change> void changeColumn(int column, Change&& fn);
     void rebuildShown(Column& column);
+    // Removes or inserts the card at index among all the cards of column (clamped on insertion),
+    // announcing the row where it is shown.
+    KanbanCard takeCard(int column, int index);
+    void insertCard(int column, int index, KanbanCard card);
 
     std::vector<Column> m_columns;
     int m_updateDepth = 0;

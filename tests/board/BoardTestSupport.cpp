@@ -5,8 +5,12 @@
 
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/LookupComboBox.h"
+#include "widgets/LookupDropDown.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 
 namespace boardtest {
@@ -82,6 +86,61 @@ QStringList BoardWindow::keysWhere(const QString& condition)
     while (query.next())
         keys.append(query.value(0).toString());
     return keys;
+}
+
+QSqlRecord BoardWindow::taskRow(const QString& key)
+{
+    QSqlQuery query(database.direct());
+    query.prepare(QStringLiteral("SELECT * FROM VL_KANBAN WHERE KBGuidKey = ?"));
+    query.addBindValue(key);
+    if (!query.exec())
+        QTest::qFail(qPrintable(query.lastError().text()), __FILE__, __LINE__);
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+bool BoardWindow::execDirect(const QString& statement)
+{
+    QSqlQuery query(database.direct());
+    if (query.exec(statement))
+        return true;
+    QTest::qFail(qPrintable(statement + QLatin1Char(' ') + query.lastError().text()), __FILE__, __LINE__);
+    return false;
+}
+
+std::pair<int, int> BoardWindow::cardPlace(const QString& key) const
+{
+    const widgets::KanbanModel& model = board().model();
+    for (int column = 0; column < model.boardColumnCount(); ++column) {
+        for (int row = 0; row < model.cardCount(column); ++row) {
+            if (model.card(column, row).key == key)
+                return {column, row};
+        }
+    }
+    return {-1, -1};
+}
+
+bool BoardWindow::selectCard(const QString& key)
+{
+    const auto [column, row] = cardPlace(key);
+    if (column < 0)
+        return false;
+    board().selectCard(column, row);
+    return true;
+}
+
+bool BoardWindow::chooseConsultant(const QString& name)
+{
+    auto* lookup = control<widgets::LookupComboBox>("cboKBAgent");
+    lookup->showDropDown();
+    QTableView* grid = lookup->dropDown()->grid();
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (grid->model()->index(row, 0).data().toString() == name)
+            grid->setCurrentIndex(grid->model()->index(row, 0));
+    }
+    if (grid->model()->rowCount() > 0 && grid->currentIndex().data().toString() != name)
+        return false;
+    QTest::keyClick(grid, Qt::Key_Return);
+    return true;
 }
 
 } // namespace boardtest

@@ -10,9 +10,11 @@
 #include "store/WorkContext.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace widgets {
 class KanbanBoard;
@@ -38,6 +40,21 @@ struct BoardWindow
     QStringList shownKeys(int column = -1) const;
     // Keys of the demo company's tasks that a condition on VL_KANBAN selects, in key order.
     QStringList keysWhere(const QString& condition);
+    // A task as stored, read through the test's own connection; empty when it is not there.
+    QSqlRecord taskRow(const QString& key);
+    // Runs a statement of the test's own (another user's change); fails the test when it fails.
+    bool execDirect(const QString& statement);
+    template <typename Control> Control* control(const char* objectName) const
+    {
+        return window->findChild<Control*>(QString::fromLatin1(objectName));
+    }
+    // Where the board shows the card with key: {column, row}, or {-1, -1}.
+    std::pair<int, int> cardPlace(const QString& key) const;
+    // Selects the card with key as a click would; false when the board does not show it.
+    bool selectCard(const QString& key);
+    // Opens the consultant lookup and chooses the row showing name with Enter (no row: Enter in an empty
+    // grid); false when there is no such row.
+    bool chooseConsultant(const QString& name);
     QSqlDatabase& direct() { return database.direct(); }
 
     testlib::ScriptedDialogs dialogs;

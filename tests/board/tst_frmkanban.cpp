@@ -17,6 +17,7 @@
 
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/LookupComboBox.h"
 
 using boardtest::BoardWindow;
 using testlib::Backend;
@@ -160,23 +161,38 @@ private slots:
         QVERIFY(w.dialogs.boxes().isEmpty());
     }
 
-    void sendEMailNeedsARecipientAndATask()
+    void sendEMailHandsTheSelectedTaskToItsConsultant()
     {
         BoardWindow w(Backend::Sqlite);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        auto* agent = w.window->findChild<QComboBox*>("cboKBAgent");
-        auto* envelope = w.window->findChild<QToolButton*>("btnKanbanNotification");
-        agent->setCurrentIndex(-1);
-        agent->setEditText(QString());
+        auto* agent = w.control<widgets::LookupComboBox>("cboKBAgent");
+        auto* envelope = w.control<QToolButton>("btnKanbanNotification");
+        QCOMPARE(agent->text(), QString());
         envelope->click();
         QCOMPARE(w.dialogs.texts(), QStringList{"Select the receipient for this e-mail."});
-        QVERIFY(w.composerOpenings.isEmpty());
+        QVERIFY(agent->isDroppedDown());
+        agent->hideDropDown();
 
-        agent->setEditText("Alice Brennan");
+        QVERIFY(w.chooseConsultant("Alice Brennan"));
         envelope->click();
         QCOMPARE(w.dialogs.texts().last(), QString("Select the task that is related to this e-mail."));
         QVERIFY(w.composerOpenings.isEmpty());
+
+        const QString key = w.shownKeys(2).first();
+        QVERIFY(w.selectCard(key));
+        envelope->click();
+        QCOMPARE(w.composerOpenings.size(), 1);
+        const mail::MailHandover handed = w.composerOpenings.first();
+        QSqlQuery address(w.direct());
+        QVERIFY(address.exec("SELECT AgEmail FROM VL_AGENTS WHERE AgName = 'Alice Brennan'") &&
+                address.next());
+        QVERIFY(address.value(0).toString().contains('@'));
+        QCOMPARE(handed.MailToAddress, address.value(0).toString().trimmed());
+        QCOMPARE(handed.MailSubject, w.taskRow(key).value("KBTitle").toString());
+        QCOMPARE(handed.MailSource, QString("KANBAN"));
+        QCOMPARE(w.handover.MailSource, QString());
+        QCOMPARE(w.dialogs.boxes().size(), 2);
     }
 
     void withoutADataLinkTheBoardStaysEmpty()
@@ -327,6 +343,7 @@ private slots:
 
         // A card moved on the board is stored and counted at once.
         w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        w.board().selectCard(3, 0);
         QVERIFY(w.board().dropCards(3, {0}, 1, -1));
         QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
         QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));

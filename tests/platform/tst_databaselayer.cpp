@@ -237,6 +237,69 @@ private slots:
         QCOMPARE(dataSet.rows().size(), 0); // no longer matches the command's "fi%"
     }
 
+    // Text compares without regard to case on our databases; a change of letter case must still count.
+    void dataSetWritesOnlyARowStillAsRead_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("otherUser"); // run between the read and the write; empty: nothing
+        QTest::addColumn<int>("changed");
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("nothing changed meanwhile, a NULL as read", backend) << "" << 1;
+            testlib::newBackendRow("the same values written again", backend)
+                << "UPDATE HELD SET HName = 'first', HCount = 1" << 1;
+            testlib::newBackendRow("text changed in letter case only", backend)
+                << "UPDATE HELD SET HName = 'First'" << 0;
+            testlib::newBackendRow("a number changed", backend) << "UPDATE HELD SET HCount = 2" << 0;
+            testlib::newBackendRow("text emptied to NULL", backend) << "UPDATE HELD SET HName = NULL" << 0;
+            testlib::newBackendRow("a NULL filled", backend) << "UPDATE HELD SET HNote = ''" << 0;
+            testlib::newBackendRow("the row deleted", backend) << "DELETE FROM HELD" << 0;
+        }
+    }
+
+    void dataSetWritesOnlyARowStillAsRead()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, otherUser);
+        QFETCH(int, changed);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        SampleDatabase sample(backend);
+        QVERIFY(sample.created);
+        const QString caseless = backend == Backend::Postgres ? "citext" : "varchar(40) COLLATE NOCASE";
+        QSqlQuery direct(sample.db.direct());
+        QVERIFY(direct.exec(QString("CREATE TABLE HELD (HKey varchar(10) PRIMARY KEY, HCount int, HName %1, "
+                                    "HNote %1)")
+                                .arg(caseless)));
+        QVERIFY(direct.exec("INSERT INTO HELD (HKey, HCount, HName) VALUES ('A', 1, 'first')"));
+        platform::DataSet dataSet(sample.connection);
+        dataSet.setUpdateTarget("HELD", {"HKey"});
+        dataSet.command().setText("SELECT HKey, HCount, HName, HNote FROM HELD");
+        dataSet.open();
+        QSignalSpy announced(&dataSet, &platform::DataSet::recordChangeComplete);
+        if (!otherUser.isEmpty())
+            QVERIFY2(direct.exec(otherUser), qPrintable(direct.lastError().text()));
+        const auto storedRow = [&] {
+            QSqlQuery read(sample.db.direct());
+            read.exec("SELECT HCount, HName FROM HELD");
+            return read.next() ? QStringList{read.value(0).toString(), read.value(1).toString()}
+                               : QStringList{};
+        };
+        const QStringList theirs = storedRow();
+
+        QCOMPARE(dataSet.writeFieldsIfUnchanged(
+                     0, {{"HCount", 7, ParamType::Integer}, {"HName", "second", ParamType::Text}},
+                     {"HCount", "HName", "HNote"}),
+                 changed);
+
+        QCOMPARE(announced.count(), changed);
+        if (changed) {
+            QCOMPARE(storedRow(), (QStringList{"7", "second"}));
+            QCOMPARE(dataSet.rows().first().value("HCount").toInt(), 7);
+        } else {
+            QCOMPARE(storedRow(), theirs);
+            QCOMPARE(dataSet.rows().first().value("HName").toString(), QString("first"));
+        }
+    }
+
     void errorLeavingAnEventHandlerIsReported()
     {
         testlib::ScriptedDialogs dialogs;

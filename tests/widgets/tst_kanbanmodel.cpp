@@ -101,7 +101,7 @@ private slots:
             << QStringList{"a3"};
         QTest::newRow("a selection keeps its order")
             << 0 << QList<int>{2, 0} << 1 << 1 << QStringList{"a2"} << QStringList{"b1", "a1", "a3"}
-            << QStringList{"a1", "a3"};
+            << QStringList{"a3", "a1"};
         QTest::newRow("within its own column")
             << 0 << QList<int>{0} << 0 << 2 << QStringList{"a2", "a1", "a3"} << QStringList{"b1"}
             << QStringList{"a1"};

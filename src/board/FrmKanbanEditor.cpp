@@ -1,0 +1,413 @@
+#include "FrmKanban.h"
+#include "TaskTitle.h"
+
+#include "platform/ColorValue.h"
+#include "platform/Dialogs.h"
+#include "platform/TextTrim.h"
+#include "platform/UncaughtErrors.h"
+#include "store/KBDataModule.h"
+#include "widgets/LookupComboBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+const QString newMode = QStringLiteral("KBNew");
+const QString changeMode = QStringLiteral("KBChange");
+const QString consultantKind = QStringLiteral("Cons");
+const QString adhocKind = QStringLiteral("Adhoc");
+
+constexpr int readOnlyGrey = 15000804;
+constexpr int white = 16777215;
+constexpr int navy = 8388608;
+constexpr int oddConsultantRow = 15784647;
+constexpr int descriptionLength = 250;
+
+struct PriorityChoice
+{
+    QString priority;
+    int markerColor;
+    int sortKey;
+};
+
+const PriorityChoice low{QStringLiteral("Low"), 4095231, 1};
+const PriorityChoice medium{QStringLiteral("Med"), 65280, 2};
+const PriorityChoice high{QStringLiteral("High"), 255, 3};
+
+void setBackground(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, colour);
+    control->setPalette(palette);
+}
+
+void setWritable(QLineEdit* box, bool writable, const QColor& background)
+{
+    box->setReadOnly(!writable);
+    setBackground(box, background);
+}
+
+// A key in registry form: 38 characters, braces, upper-case hexadecimal digits.
+QString newTaskKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+// From the name's last dot, dot included; empty when the name has none.
+QString fileExtension(const QString& fileName)
+{
+    for (qsizetype i = fileName.size() - 1; i >= 0; --i) {
+        const QChar c = fileName.at(i);
+        if (c == QLatin1Char('.'))
+            return fileName.mid(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            break;
+    }
+    return {};
+}
+
+// Keeps a plain-text box within characters, dropping what was just typed or pasted beyond them
+// (never half of a character).
+void keepWithinLength(QPlainTextEdit* box, int characters)
+{
+    const QString text = box->toPlainText();
+    const int excess = int(text.size()) - characters;
+    if (excess <= 0)
+        return;
+    QTextCursor cursor = box->textCursor();
+    const int end = cursor.position() >= excess ? cursor.position() : int(text.size());
+    int start = end - excess;
+    if (start > 0 && text.at(start - 1).isHighSurrogate())
+        --start;
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+} // namespace
+
+void TfrmKanban::connectEditor()
+{
+    connect(memKBTaskDesc, &QPlainTextEdit::textChanged, this,
+            [this] { keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
+    cboKBAgent->setDrawPropHook([this](widgets::GridRowLook& look) { cboKBAgentDrawProp(look); });
+    connect(cboKBAgent, &widgets::LookupComboBox::gridSelectedCell, this, [this](const QVariant& key) {
+        platform::runReportingErrors([&] { cboKBAgentGridSelectedCell(key); });
+    });
+}
+
+void TfrmKanban::SetupConsultantList()
+{
+    m_dataModule.FetchConsultants();
+    cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet);
+    cboKBAgent->setKeyField(QStringLiteral("AgId"));
+}
+
+void TfrmKanban::setTitleColor(int value)
+{
+    m_titleColor = value;
+    QPalette palette = edtKBTaskTitle->palette();
+    palette.setColor(QPalette::Text, platform::colorFromValue(value));
+    edtKBTaskTitle->setPalette(palette);
+}
+
+void TfrmKanban::setDescriptionBackground(int value)
+{
+    m_descriptionBackground = value;
+    setBackground(memKBTaskDesc, platform::colorFromValue(value));
+}
+
+void TfrmKanban::ResetEditor()
+{
+    setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
+    radConsult->setChecked(true);
+    radConsult->setEnabled(true);
+    radAdhoc->setEnabled(true);
+    cboKBAgent->setEnabled(true);
+    radMedium->setChecked(true);
+    setDescriptionBackground(white);
+    setTitleColor(navy);
+}
+
+void TfrmKanban::ClearEditorFields()
+{
+    edtKBAdhocName->clear();
+    edtKBTaskTitle->clear();
+    m_descriptionLimit = descriptionLength;
+    memKBTaskDesc->clear();
+}
+
+void TfrmKanban::ClearPersonValues()
+{
+    m_currentTask.ConsultName.clear();
+    m_currentTask.AdhocName.clear();
+    m_currentTask.PersonType.clear();
+    m_currentTask.Bitmap.clear();
+}
+
+void TfrmKanban::radConsultClick()
+{
+    if (!radConsult->isChecked())
+        return;
+    setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
+    cboKBAgent->setEnabled(true);
+    edtKBAdhocName->clear();
+}
+
+void TfrmKanban::radAdhocClick()
+{
+    if (!radAdhoc->isChecked())
+        return;
+    setWritable(edtKBAdhocName, true, platform::colorFromValue(white));
+    cboKBAgent->setEnabled(false);
+    cboKBAgent->setText(QString());
+    edtKBAdhocName->clear();
+}
+
+void TfrmKanban::cboKBAgentGridSelectedCell(const QVariant& key)
+{
+    if (key.isNull()) {
+        platform::Dialogs::show({platform::BoxKind::Plain, QString(),
+                                 QStringLiteral("The consultants are not setup.\r"
+                                                "Use the configuration option to set them up."),
+                                 platform::BoxButton::Ok, platform::BoxButton::Ok, platform::BoxButton::Ok,
+                                 this});
+        return;
+    }
+    m_currentTask.AgentID = platform::trimmed(key.toString());
+    FetchAgentDetails();
+}
+
+void TfrmKanban::cboKBAgentDrawProp(widgets::GridRowLook& look)
+{
+    look.background = platform::colorFromValue(look.row % 2 == 1 ? oddConsultantRow : white);
+}
+
+void TfrmKanban::FetchAgentDetails()
+{
+    if (!m_dataModule.DoFetchAgent())
+        return;
+    platform::Query& agent = m_dataModule.VLQuery;
+    if (agent.recordCount() > 0) {
+        m_currentTask.Bitmap = platform::trimmed(agent.fieldByName(QStringLiteral("AgPhoto")).toString());
+        m_currentTask.AgentEmail = platform::trimmed(agent.fieldByName(QStringLiteral("AgEmail")).toString());
+        if (fileExtension(m_currentTask.Bitmap).toLower() != QLatin1String(".bmp")) {
+            m_currentTask.Bitmap.clear();
+            m_currentTask.BitmapName.clear();
+        }
+    }
+    agent.close();
+}
+
+void TfrmKanban::btnTitleColorClick()
+{
+    if (const auto chosen = platform::Dialogs::chooseColor(platform::colorFromValue(m_titleColor), this))
+        setTitleColor(platform::valueFromColor(*chosen));
+}
+
+void TfrmKanban::btnKBBGTaskColorClick()
+{
+    if (const auto chosen =
+            platform::Dialogs::chooseColor(platform::colorFromValue(m_descriptionBackground), this)) {
+        m_currentTask.TextBGColor = platform::valueFromColor(*chosen);
+        setDescriptionBackground(m_currentTask.TextBGColor);
+    }
+}
+
+void TfrmKanban::btnKBCalendarClick()
+{
+    if (m_openCalendar)
+        m_openCalendar();
+}
+
+void TfrmKanban::btnKBClearClick()
+{
+    EditMode = newMode;
+    ClearEditorFields();
+    ClearPersonValues();
+    ResetEditor();
+}
+
+bool TfrmKanban::ValidateTask()
+{
+    // The first missing input is reported, then the user is taken to it.
+    const auto fail = [this](const QString& message, QWidget* field) {
+        platform::Dialogs::error(message, this);
+        if (field == cboKBAgent)
+            cboKBAgent->showDropDown();
+        else
+            field->setFocus();
+        return false;
+    };
+    if (radConsult->isChecked() && platform::trimmed(cboKBAgent->text()).isEmpty())
+        return fail(QStringLiteral("Please select a consultant."), cboKBAgent);
+    if (radAdhoc->isChecked() && platform::trimmed(edtKBAdhocName->text()).isEmpty())
+        return fail(QStringLiteral("A task responsible must be entered."), edtKBAdhocName);
+    if (platform::trimmed(edtKBTaskTitle->text()).isEmpty())
+        return fail(QStringLiteral("A task title must be entered."), edtKBTaskTitle);
+    if (platform::trimmed(memKBTaskDesc->toPlainText()).isEmpty())
+        return fail(QStringLiteral("A task description is required."), memKBTaskDesc);
+    return true;
+}
+
+void TfrmKanban::FillNewTask()
+{
+    CurrentTask& task = m_currentTask;
+    task.BitmapName.clear();
+    task.MarkerSize = 3;
+    task.MarkerTop = 1;
+    task.ItemExpanded = true;
+    task.ItemExpandable = true;
+    task.NewGuidKey = newTaskKey();
+    task.ColumnNo = 0;
+    FillChangedTask();
+}
+
+void TfrmKanban::FillChangedTask()
+{
+    CurrentTask& task = m_currentTask;
+    task.TitleBackup = platform::trimmed(edtKBTaskTitle->text());
+    task.Title = task.TitleBackup;
+    if (radConsult->isChecked()) {
+        task.ConsultName = platform::trimmed(cboKBAgent->text());
+        task.Title = board::cardTitle(task.Title, task.ConsultName);
+        task.BitmapName = task.ConsultName;
+        task.PersonType = consultantKind;
+    } else if (radAdhoc->isChecked()) {
+        task.AdhocName = platform::trimmed(edtKBAdhocName->text());
+        task.Title = board::cardTitle(task.Title, task.AdhocName);
+        task.PersonType = adhocKind;
+    }
+    task.TitleColor = m_titleColor;
+    task.Text = platform::trimmed(memKBTaskDesc->toPlainText());
+    task.TextBGColor = m_descriptionBackground;
+    const PriorityChoice& priority = radLow->isChecked() ? low : radHigh->isChecked() ? high : medium;
+    task.Priority = priority.priority;
+    task.MarkerColor = priority.markerColor;
+    task.SortKey = priority.sortKey;
+}
+
+// What was typed stays when the store could not take it: the user can try again.
+void TfrmKanban::btnKBAddTaskClick()
+{
+    if (!ValidateTask())
+        return;
+    if (EditMode == newMode) {
+        FillNewTask();
+        const bool inserted = m_dataModule.DoInsertKBItem();
+        ReloadBoard();
+        btnShowStatsClick();
+        if (!inserted)
+            return;
+    } else if (EditMode == changeMode) {
+        FillChangedTask();
+        const std::optional<int> changed = m_dataModule.DoUpdateKanbanItem();
+        ReloadBoard();
+        btnShowStatsClick();
+        if (!changed)
+            return;
+        if (*changed == 0) {
+            platform::Dialogs::information(
+                QStringLiteral("The selected item no longer exists: another user may have deleted it.\r"
+                               "Click Refresh to see the changes and continue."),
+                this);
+            // Saving again stores the input as a new task.
+            EditMode = newMode;
+            radConsult->setEnabled(true);
+            radAdhoc->setEnabled(true);
+            return;
+        }
+    }
+    ClearEditorFields();
+    ClearPersonValues();
+    ResetEditor();
+    EditMode = newMode;
+}
+
+void TfrmKanban::btnKBEditTaskClick()
+{
+    m_currentTask.SelectedGuidKey = platform::trimmed(lblGuidKey->text());
+    EditMode = changeMode;
+    LoadTaskForEdit();
+}
+
+void TfrmKanban::LoadTaskForEdit()
+{
+    if (!m_dataModule.DoFetchSelectedKBItem())
+        return;
+    platform::Query& row = m_dataModule.VLQuery2;
+    if (row.recordCount() == 0) {
+        row.close();
+        return;
+    }
+    const auto text = [&row](const char* field) {
+        return platform::trimmed(row.fieldByName(QString::fromLatin1(field)).toString());
+    };
+    CurrentTask& task = m_currentTask;
+    task.ColumnNo = row.fieldByName(QStringLiteral("KBColumnNo")).toInt();
+    task.PersonType = text("KBPersonType");
+    task.ConsultName = text("KBConsultName");
+    task.AdhocName = text("KBAdhocName");
+    task.AgentID = text("KBAgentID");
+    task.BitmapName = text("KBBitmapName");
+    task.Bitmap = text("KBBitmap");
+    task.TitleBackup = text("KBTitleBackup");
+    task.TitleColor = row.fieldByName(QStringLiteral("KBTitleColor")).toInt();
+    task.Text = text("KBText");
+    task.TextBGColor = row.fieldByName(QStringLiteral("KBTextBGColor")).toInt();
+    task.Priority = text("KBPriority");
+    row.close();
+
+    if (!task.AgentID.isEmpty())
+        FetchAgentDetails();
+    if (task.PersonType == consultantKind) {
+        cboKBAgent->setText(task.ConsultName);
+        radConsult->setChecked(true);
+        radConsult->setEnabled(true);
+        cboKBAgent->setEnabled(true);
+        edtKBAdhocName->clear();
+        setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
+        radAdhoc->setEnabled(false);
+    } else if (task.PersonType == adhocKind) {
+        radConsult->setEnabled(false);
+        cboKBAgent->setEnabled(false);
+        edtKBAdhocName->setText(task.AdhocName);
+        setWritable(edtKBAdhocName, true, QApplication::palette(edtKBAdhocName).color(QPalette::Base));
+        radAdhoc->setEnabled(true);
+        radAdhoc->setChecked(true);
+    }
+    edtKBTaskTitle->setText(task.TitleBackup);
+    setTitleColor(task.TitleColor);
+    // A longer text stored by another program is kept whole: typing cannot lengthen it.
+    m_descriptionLimit = std::max(descriptionLength, int(task.Text.size()));
+    memKBTaskDesc->setPlainText(task.Text);
+    setDescriptionBackground(task.TextBGColor);
+    if (task.Priority == low.priority)
+        radLow->setChecked(true);
+    else if (task.Priority == medium.priority)
+        radMedium->setChecked(true);
+    else if (task.Priority == high.priority)
+        radHigh->setChecked(true);
+}
+
+void TfrmKanban::btnKbDeleteTaskClick()
+{
+    m_currentTask.SelectedGuidKey = platform::trimmed(lblGuidKey->text());
+    if (m_currentTask.SelectedGuidKey.isEmpty()) {
+        platform::Dialogs::error(QStringLiteral("A task must be selected for deletion."), this);
+        return;
+    }
+    if (platform::Dialogs::askYesNo(QStringLiteral("Confirm task deletion.\rThis action cannot be undone."),
+                                    this) != platform::BoxButton::Yes)
+        return;
+    m_dataModule.DoDeleteKBItem();
+    ReloadBoard();
+    btnShowStatsClick();
+}

@@ -1,0 +1,282 @@
+#include "BoardTestSupport.h"
+
+#include "widgets/BarChart.h"
+#include "widgets/KanbanBoard.h"
+#include "widgets/KanbanColumnView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using boardtest::BoardWindow;
+using testlib::Backend;
+
+namespace {
+
+const QString updatedText = "The selected item has been updated by another user.\r"
+                            "Click Refresh to see the changes and continue.";
+const QString updatedOrThereText = "The selected item has been updated by another user, OR\r"
+                                   "it already exists in the respective column.\r"
+                                   "Click Refresh to see the changes and continue.";
+
+int storedColumn(BoardWindow& w, const QString& key)
+{
+    return w.taskRow(key).value("KBColumnNo").toInt();
+}
+
+// The counts the chart shows, per column label.
+QStringList bars(const widgets::BarChart& chart)
+{
+    QStringList texts;
+    for (int i = 0; i < chart.pointCount(); ++i)
+        texts.append(chart.pointText(i));
+    return texts;
+}
+
+QStringList countsPerColumn(BoardWindow& w)
+{
+    const QStringList labels{"To-Do", "Doing", "Waiting", "Completed"};
+    QStringList texts;
+    for (int column = 0; column < 4; ++column) {
+        const int count = w.keysWhere(QString("KBColumnNo = %1").arg(column)).size();
+        if (count > 0)
+            texts.append(QString("%1: %2").arg(labels.at(column)).arg(count));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestCardMoves : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void selectingACardRemembersIt()
+    {
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QString key = w.keysWhere("KBColumnNo = 2").first();
+        const QSqlRecord row = w.taskRow(key);
+        w.control<QLineEdit>("edtKBTaskTitle")->setText("Typed");
+
+        QVERIFY(w.selectCard(key));
+
+        QCOMPARE(w.window->LastSelectedKey, key);
+        QCOMPARE(w.control<QLabel>("lblGuidKey")->text(), key);
+        QCOMPARE(w.control<QLabel>("lblKBTaskName")->text(), row.value("KBTitle").toString());
+        QCOMPARE(w.task.Text, row.value("KBText").toString());
+        QCOMPARE(w.control<QLineEdit>("edtKBTaskTitle")->text(), QString("Typed"));
+    }
+
+    void theGuardDecidesADrop_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<int>("toColumn");
+        QTest::addColumn<QString>(
+            "otherUser"); // a statement on the dragged task's key (%1), run before the drop
+        QTest::addColumn<QString>("message"); // empty: the move is stored
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("to the next column", backend) << 1 << ""
+                                                                  << "";
+            testlib::newBackendRow("to the last column", backend) << 3 << ""
+                                                                  << "";
+            testlib::newBackendRow("into its own column", backend) << 0 << "" << updatedOrThereText;
+            testlib::newBackendRow("deleted by another user", backend)
+                << 1 << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << updatedOrThereText;
+            testlib::newBackendRow("moved by another user to a third column", backend)
+                << 1 << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'" << updatedText;
+            testlib::newBackendRow("moved by another user to the target", backend)
+                << 1 << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = '%1'" << updatedOrThereText;
+        }
+    }
+
+    void theGuardDecidesADrop()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(int, toColumn);
+        QFETCH(QString, otherUser);
+        QFETCH(QString, message);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QStringList column0 = w.shownKeys(0);
+        const QString key = column0.at(1);
+        const QSqlRecord before = w.taskRow(key);
+        if (!otherUser.isEmpty())
+            QVERIFY(w.execDirect(otherUser.arg(key)));
+        const QSqlRecord stored = w.taskRow(key);
+        QSignalSpy reloaded(&w.module.ADOKBDataSet, &platform::DataSet::opened);
+
+        QVERIFY(w.selectCard(key));
+        const bool dropped = w.board().dropCards(0, {1}, toColumn, -1);
+
+        QCOMPARE(dropped, message.isEmpty());
+        QCOMPARE(w.dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Information);
+            QCOMPARE(w.shownKeys(0), column0);
+            QCOMPARE(w.taskRow(key), stored);
+            return;
+        }
+        QCOMPARE(storedColumn(w, key), toColumn);
+        QCOMPARE(w.cardPlace(key).first, toColumn);
+        QCOMPARE(w.taskRow(key).value("KBTitle"), before.value("KBTitle"));
+        QCOMPARE(w.taskRow(key).value("KBText"), before.value("KBText"));
+        // The chart follows at once; the board is not loaded again.
+        QCOMPARE(bars(w.chart()), countsPerColumn(w));
+        QCOMPARE(reloaded.count(), 0);
+        QCOMPARE(w.window->FromColumnNo, 0);
+        QCOMPARE(w.task.TargetColumnNo, toColumn);
+    }
+
+    // Another user's change between the guard's check and the write-back is never overwritten.
+    void aChangeAfterTheCheckIsKept_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("otherUser");
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("a new title", backend)
+                << "UPDATE VL_KANBAN SET KBTitle = 'Changed meanwhile' WHERE KBGuidKey = '%1'";
+            testlib::newBackendRow("the title in other letter case", backend)
+                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'";
+            testlib::newBackendRow("the text emptied to NULL", backend)
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'";
+            testlib::newBackendRow("moved to the same column", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'";
+            testlib::newBackendRow("deleted", backend) << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'";
+        }
+    }
+
+    void aChangeAfterTheCheckIsKept()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, otherUser);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QStringList column1 = w.shownKeys(1);
+        const QString key = column1.at(1);
+        QSqlRecord theirs;
+        // Runs after the window's guard has let the drop through.
+        connect(&w.board(), &widgets::KanbanBoard::beforeDropItem, this,
+                [&](widgets::KanbanDropEvent* event) {
+                    if (event->canDrop && w.execDirect(otherUser.arg(key)))
+                        theirs = w.taskRow(key);
+                });
+        QVERIFY(w.selectCard(key));
+
+        QVERIFY(w.board().dropCards(1, {1}, 2, -1));
+
+        QCOMPARE(w.shownKeys(1), column1);
+        QCOMPARE(w.taskRow(key), theirs);
+        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Information);
+    }
+
+    // The guard examines the card last selected; the other cards of the drag are kept by the write-back.
+    void aMultipleSelectionMovesOnlyCardsAsRead_data() { testlib::addBackendRows(); }
+
+    void aMultipleSelectionMovesOnlyCardsAsRead()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QStringList column0 = w.shownKeys(0);
+        QVERIFY(column0.size() >= 4);
+        const QString movedElsewhere = column0.at(0);
+        const QString retitled = column0.at(2);
+        const QString examined = column0.at(3);
+        QVERIFY(w.execDirect(
+            QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(movedElsewhere)));
+        QVERIFY(w.execDirect(
+            QString("UPDATE VL_KANBAN SET KBTitle = 'Theirs' WHERE KBGuidKey = '%1'").arg(retitled)));
+        QVERIFY(w.selectCard(examined));
+
+        QVERIFY(w.board().dropCards(0, {0, 1, 2, 3}, 1, -1));
+
+        QCOMPARE(storedColumn(w, movedElsewhere), 3);
+        QCOMPARE(w.taskRow(retitled).value("KBTitle").toString(), QString("Theirs"));
+        QCOMPARE(storedColumn(w, retitled), 0);
+        QCOMPARE(storedColumn(w, column0.at(1)), 1);
+        QCOMPARE(storedColumn(w, examined), 1);
+        // The refused cards stand where they stood, in their order.
+        QStringList expected = column0;
+        expected.removeAll(column0.at(1));
+        expected.removeAll(examined);
+        QCOMPARE(w.shownKeys(0), expected);
+        QCOMPARE(w.shownKeys(1).mid(w.shownKeys(1).size() - 2), (QStringList{column0.at(1), examined}));
+        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(bars(w.chart()), countsPerColumn(w));
+    }
+
+    void anInPlaceEditKeepsAChangeMadeMeanwhile_data() { testlib::addBackendRows(); }
+
+    void anInPlaceEditKeepsAChangeMadeMeanwhile()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        const QString key = w.shownKeys(2).first();
+        QVERIFY(w.board().editCard(2, 0, "Mine", "My text"));
+        QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
+
+        QVERIFY(w.execDirect(QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(key)));
+        QVERIFY(w.board().editCard(2, 0, "Mine again", "My text"));
+
+        QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
+        QCOMPARE(storedColumn(w, key), 3);
+        QCOMPARE(w.board().model().card(2, 0).title, QString("Mine"));
+        QCOMPARE(w.board().model().card(2, 0).key, key);
+        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+    }
+
+    void theKeyboardMovesTheSelectedCard_data() { testlib::addBackendRows(); }
+
+    void theKeyboardMovesTheSelectedCard()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        const QString key = w.shownKeys(1).first();
+        QVERIFY(w.selectCard(key));
+        const auto press = [&](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+        };
+
+        press(Qt::Key_Right);
+        QCOMPARE(storedColumn(w, key), 2);
+        QCOMPARE(w.cardPlace(key).first, 2);
+        QCOMPARE(w.window->LastSelectedKey, key);
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        QCOMPARE(storedColumn(w, key), 0);
+        QCOMPARE(w.cardPlace(key).first, 0);
+        QCOMPARE(QApplication::focusWidget(), w.board().columnView(0));
+        press(Qt::Key_Left); // no column further left
+        QCOMPARE(storedColumn(w, key), 0);
+        QVERIFY(w.dialogs.boxes().isEmpty());
+
+        // The same guard as a drop.
+        QVERIFY(w.execDirect(QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(key)));
+        press(Qt::Key_Right);
+        QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(w.cardPlace(key).first, 0);
+        QCOMPARE(storedColumn(w, key), 3);
+    }
+};
+
+QTEST_MAIN(TestCardMoves)
+#include "tst_cardmoves.moc"
