@@ -62,6 +62,8 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
             [this] { m_cardPictures.clear(); });
     connect(&m_dataModule, &TKBDataModule::itemSourceReset, this,
             [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
+    connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
+            [this] { cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet); });
     connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
             [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 

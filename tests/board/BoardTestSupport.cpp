@@ -62,6 +62,14 @@ widgets::BarChart& BoardWindow::chart() const
     return *window->findChild<widgets::BarChart*>(QStringLiteral("chartKBStats"));
 }
 
+QStringList BoardWindow::chartBars() const
+{
+    QStringList texts;
+    for (int i = 0; i < chart().pointCount(); ++i)
+        texts.append(chart().pointText(i));
+    return texts;
+}
+
 QStringList BoardWindow::shownKeys(int column) const
 {
     const widgets::KanbanModel& model = board().model();

@@ -36,6 +36,8 @@ struct BoardWindow
 
     widgets::KanbanBoard& board() const;
     widgets::BarChart& chart() const;
+    // What each bar of the chart tells a screen reader ("To-Do: 2"), in order.
+    QStringList chartBars() const;
     // Keys of the cards a column shows, in order; all columns together when column is -1.
     QStringList shownKeys(int column = -1) const;
     // Keys of the demo company's tasks that a condition on VL_KANBAN selects, in key order.

@@ -25,15 +25,6 @@ int storedColumn(BoardWindow& w, const QString& key)
     return w.taskRow(key).value("KBColumnNo").toInt();
 }
 
-// The counts the chart shows, per column label.
-QStringList bars(const widgets::BarChart& chart)
-{
-    QStringList texts;
-    for (int i = 0; i < chart.pointCount(); ++i)
-        texts.append(chart.pointText(i));
-    return texts;
-}
-
 QStringList countsPerColumn(BoardWindow& w)
 {
     const QStringList labels{"To-Do", "Doing", "Waiting", "Completed"};
@@ -127,7 +118,7 @@ private slots:
         QCOMPARE(w.taskRow(key).value("KBTitle"), before.value("KBTitle"));
         QCOMPARE(w.taskRow(key).value("KBText"), before.value("KBText"));
         // The chart follows at once; the board is not loaded again.
-        QCOMPARE(bars(w.chart()), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), countsPerColumn(w));
         QCOMPARE(reloaded.count(), 0);
         QCOMPARE(w.window->FromColumnNo, 0);
         QCOMPARE(w.task.TargetColumnNo, toColumn);
@@ -213,7 +204,7 @@ private slots:
         QCOMPARE(w.shownKeys(0), expected);
         QCOMPARE(w.shownKeys(1).mid(w.shownKeys(1).size() - 2), (QStringList{column0.at(1), examined}));
         QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
-        QCOMPARE(bars(w.chart()), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), countsPerColumn(w));
     }
 
     void anInPlaceEditKeepsAChangeMadeMeanwhile_data() { testlib::addBackendRows(); }

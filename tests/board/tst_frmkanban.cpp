@@ -37,14 +37,6 @@ QStringList sorted(QStringList keys)
     return keys;
 }
 
-QStringList bars(const widgets::BarChart& chart)
-{
-    QStringList texts;
-    for (int i = 0; i < chart.pointCount(); ++i)
-        texts.append(chart.pointText(i));
-    return texts;
-}
-
 } // namespace
 
 class TestFrmKanban : public QObject
@@ -329,7 +321,7 @@ private slots:
                               .arg(column)));
         }
         QVERIFY(w.show());
-        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Completed: 3"}));
+        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Completed: 3"}));
         QCOMPARE(w.chart().point(0).color, QColor(0, 0, 128));
         QCOMPARE(w.chart().point(1).color, QColor(255, 0, 0));
         QCOMPARE(w.chart().point(1).secondColor, QColor(255, 168, 168));
@@ -339,13 +331,13 @@ private slots:
         search(w, "Priority", "H");
         QCOMPARE(w.shownKeys(), QStringList());
         w.window->findChild<QPushButton*>("btnShowStats")->click();
-        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Completed: 3"}));
+        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Completed: 3"}));
 
         // A card moved on the board is stored and counted at once.
         w.window->findChild<QPushButton*>("btnKBRefresh")->click();
         w.board().selectCard(3, 0);
         QVERIFY(w.board().dropCards(3, {0}, 1, -1));
-        QCOMPARE(bars(w.chart()), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
+        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
         QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));
         QVERIFY(w.dialogs.boxes().isEmpty());
     }
