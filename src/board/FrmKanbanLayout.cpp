@@ -122,16 +122,28 @@ QWidget* TfrmKanban::createLeftPanel()
     auto* panel = named(new QWidget(this), QStringLiteral("pnlLeft"));
     panel->setFixedWidth(leftPanelWidth);
     panel->setAutoFillBackground(true);
-    panel->setStyleSheet(
-        QStringLiteral("#pnlLeft { background: %1; } #pnlLeft QLabel, #pnlLeft QRadioButton "
-                       "{ color: white; } #pnlLeft QGroupBox { color: white; font-weight: bold; }")
-            .arg(leftPanelColor.name()));
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::Window, leftPanelColor);
+    panel->setPalette(colours);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(6);
     layout->addWidget(createEditor(panel));
     layout->addWidget(createSelectedTask(panel));
     layout->addWidget(createStatistics(panel), 1);
+    // White captions on the panel's blue; fields, arrows and the radios' dots keep their own colours.
+    QList<QWidget*> captions;
+    for (QWidget* caption : panel->findChildren<QLabel*>())
+        captions.append(caption);
+    for (QWidget* caption : panel->findChildren<QRadioButton*>())
+        captions.append(caption);
+    for (QWidget* caption : panel->findChildren<QGroupBox*>())
+        captions.append(caption);
+    for (QWidget* caption : captions) {
+        QPalette white = caption->palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        caption->setPalette(white);
+    }
     return panel;
 }
 
@@ -247,7 +259,13 @@ QWidget* TfrmKanban::createStatistics(QWidget* parent)
 {
     auto* panel =
         named(new QGroupBox(QStringLiteral("Task Status"), parent), QStringLiteral("pnlTaskStatus"));
+    QFont plain = panel->font();
+    plain.setBold(false);
+    QFont bold = plain;
+    bold.setBold(true);
+    panel->setFont(bold); // the title's; the contents keep the plain one
     chartKBStats = named(new widgets::BarChart(panel), QStringLiteral("chartKBStats"));
+    chartKBStats->setFont(plain);
     chartKBStats->setAccessibleName(QStringLiteral("Task Status"));
     QPalette chartPalette = chartKBStats->palette();
     chartPalette.setColor(QPalette::Window, leftPanelColor);
@@ -257,6 +275,7 @@ QWidget* TfrmKanban::createStatistics(QWidget* parent)
     chartKBStats->setBarSpacing(15);
     chartKBStats->setMinimumHeight(90);
     btnShowStats = textButton(panel, QStringLiteral("btnShowStats"), QStringLiteral("Show"));
+    btnShowStats->setFont(plain);
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(4, 4, 4, 4);
