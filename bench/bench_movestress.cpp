@@ -55,6 +55,11 @@ public:
         return platform::BoxButton::Ok;
     }
     std::optional<QColor> chooseColor(const platform::ColorRequest&) override { return std::nullopt; }
+    std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(const platform::OpenFileRequest&) override { return {}; }
 
     QHash<QString, int> counts;
 };
