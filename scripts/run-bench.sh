@@ -9,7 +9,7 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 if [ $# -eq 0 ]; then
-    set -- $(cd "$root/build-bench/bench" && ls)
+    set -- $(cd "$root/build-bench/bench" && find . -maxdepth 1 -type f -executable -name 'bench_*' -printf '%f\n' | sort)
 fi
 for bench in "$@"; do
     echo "== $bench"
