@@ -353,14 +353,11 @@ QVariant KanbanModel::data(const QModelIndex& index, int role) const
         return shown.title;
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
-    case TextRole:
         return shown.text;
     case Qt::EditRole:
         return QStringList{shown.title, shown.text};
     case KeyRole:
         return shown.key;
-    case ExpandedRole:
-        return shown.expanded;
     default:
         return {};
     }

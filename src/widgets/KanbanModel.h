@@ -17,9 +17,7 @@ class KanbanModel : public QAbstractItemModel
 public:
     enum Role
     {
-        KeyRole = Qt::UserRole + 1,
-        TextRole,
-        ExpandedRole
+        KeyRole = Qt::UserRole + 1
     };
 
     explicit KanbanModel(QObject* parent = nullptr);
