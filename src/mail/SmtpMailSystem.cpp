@@ -1,10 +1,10 @@
 #include "SmtpMailSystem.h"
 
-#include "BusyCursor.h"
 #include "MailError.h"
 #include "MailHandover.h"
 #include "SmtpTransport.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
 
 #include <QScopeGuard>
@@ -40,7 +40,7 @@ bool SmtpMailSystem::IsOutlookRunning(const QString& progId)
         return false;
     try {
         const MailAccount account = MailSettings::read(m_programFolder).defaultAccount();
-        const BusyCursor busy;
+        const platform::BusyCursor busy;
         QTcpSocket probe;
         probe.connectToHost(account.server, quint16(account.port));
         return probe.waitForConnected(answerWithinMs);
@@ -96,7 +96,7 @@ void SmtpMailSystem::SendMailToOutLook(const QString& body)
         return;
     }
     const MailAccount sender = account.value_or(OutlookApplication().defaultAccount());
-    const BusyCursor busy;
+    const platform::BusyCursor busy;
     sendBySmtp(sender, envelopeRecipients(item), item.toMime(sender));
 }
 

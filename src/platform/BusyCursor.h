@@ -3,9 +3,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-namespace mail {
+namespace platform {
 
-// Shows the busy cursor while the program waits for a mail server.
+// Shows the busy cursor while the program waits: for a server, a statement, a long load.
 class BusyCursor
 {
 public:
@@ -15,4 +15,4 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-} // namespace mail
+} // namespace platform
