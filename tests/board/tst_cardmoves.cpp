@@ -207,26 +207,39 @@ private slots:
         QCOMPARE(w.chartBars(), countsPerColumn(w));
     }
 
-    void anInPlaceEditKeepsAChangeMadeMeanwhile_data() { testlib::addBackendRows(); }
+    void anInPlaceEditKeepsAChangeMadeMeanwhile_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<int>("row");
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("the first card", backend) << 0;
+            // A card put back at the top instead of its own place shows only below the first.
+            testlib::newBackendRow("a later card", backend) << 1;
+        }
+    }
 
     void anInPlaceEditKeepsAChangeMadeMeanwhile()
     {
         QFETCH(Backend, backend);
+        QFETCH(int, row);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         BoardWindow w(backend);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        const QString key = w.shownKeys(2).first();
-        QVERIFY(w.board().editCard(2, 0, "Mine", "My text"));
+        const QStringList column2 = w.shownKeys(2);
+        QVERIFY(column2.size() > row + 1);
+        const QString key = column2.at(row);
+        QVERIFY(w.board().editCard(2, row, "Mine", "My text"));
         QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
 
         QVERIFY(w.execDirect(QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(key)));
-        QVERIFY(w.board().editCard(2, 0, "Mine again", "My text"));
+        QVERIFY(w.board().editCard(2, row, "Mine again", "My text"));
 
         QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
         QCOMPARE(storedColumn(w, key), 3);
-        QCOMPARE(w.board().model().card(2, 0).title, QString("Mine"));
-        QCOMPARE(w.board().model().card(2, 0).key, key);
+        QCOMPARE(w.shownKeys(2), column2);
+        QCOMPARE(w.board().model().card(2, row).title, QString("Mine"));
+        QCOMPARE(w.board().model().card(2, row).key, key);
         QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
     }
 
@@ -266,6 +279,37 @@ private slots:
         QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
         QCOMPARE(w.cardPlace(key).first, 0);
         QCOMPARE(storedColumn(w, key), 3);
+    }
+
+    void theKeyboardStopsAtTheBoardsEdges_data()
+    {
+        QTest::addColumn<bool>("rightEdge");
+        QTest::newRow("Ctrl+Left in the first column") << false;
+        QTest::newRow("Ctrl+Right in the last column") << true;
+    }
+
+    void theKeyboardStopsAtTheBoardsEdges()
+    {
+        QFETCH(bool, rightEdge);
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        const int column = rightEdge ? w.board().columnCount() - 1 : 0;
+        const QStringList shown = w.shownKeys();
+        const QStringList edge = w.shownKeys(column);
+        QVERIFY(edge.size() >= 2);
+        QVERIFY(w.selectCard(edge.at(1)));
+
+        QTest::keyClick(QApplication::focusWidget(), rightEdge ? Qt::Key_Right : Qt::Key_Left,
+                        Qt::ControlModifier);
+
+        QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('\n')));
+        QCOMPARE(w.shownKeys(), shown);
+        QCOMPARE(storedColumn(w, edge.at(1)), column);
+        QCOMPARE(QApplication::focusWidget(), w.board().columnView(column));
+        QCOMPARE(w.board().columnView(column)->selectedRows(), QList<int>{1});
     }
 };
 

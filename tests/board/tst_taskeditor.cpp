@@ -6,6 +6,7 @@
 #include "widgets/LookupComboBox.h"
 #include "widgets/LookupDropDown.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -270,6 +271,35 @@ private slots:
         editor.save->click();
         QCOMPARE(w.taskRow(key).value("KBText").toString(), stored);
         QVERIFY(w.dialogs.boxes().isEmpty());
+    }
+
+    // What is pasted past the limit is dropped; the text after the cursor is kept.
+    void aPastePastTheDescriptionsLimitDropsItsOverflow_data()
+    {
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in the middle") << 10 << QString(10, 'a') + QString(10, 'p') + QString(230, 'a');
+        QTest::newRow("at the start") << 0 << QString(10, 'p') + QString(240, 'a');
+        QTest::newRow("at the end") << 240 << QString(240, 'a') + QString(10, 'p');
+    }
+
+    void aPastePastTheDescriptionsLimitDropsItsOverflow()
+    {
+        QFETCH(int, cursor);
+        QFETCH(QString, expected);
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        Editor editor(w);
+        editor.description->setPlainText(QString(240, 'a'));
+        QTextCursor at = editor.description->textCursor();
+        at.setPosition(cursor);
+        editor.description->setTextCursor(at);
+        QGuiApplication::clipboard()->setText(QString(20, 'p'));
+
+        QTest::keyClick(editor.description, Qt::Key_V, Qt::ControlModifier);
+
+        QCOMPARE(editor.description->toPlainText(), expected);
     }
 
     void validationReportsTheFirstMissingInput_data()

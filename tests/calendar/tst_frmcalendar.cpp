@@ -1,5 +1,5 @@
 // The calendar window: starts at the current month each time it is opened, pages freely while
-// open, and hides again by its button, Esc or its close box.
+// open (restored from the task bar too), and hides again by its button, Esc or its close box.
 
 #include "calendar/FrmCalendar.h"
 #include "widgets/MonthCalendarGroup.h"
@@ -122,6 +122,24 @@ private slots:
         rig.window.showAndRaise();
         QCOMPARE(rig.group().shownMonth(0), QDate(2026, 2, 1));
         QCOMPARE(rig.group().today(), QDate(2026, 2, 3));
+    }
+
+    void aWindowRestoredByTheDesktopKeepsItsMonths()
+    {
+        CalendarRig rig;
+        rig.today = QDate(2025, 11, 20);
+        rig.window.showAndRaise();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+        rig.pageForward();
+        rig.window.showMinimized();
+        QTRY_VERIFY(rig.window.isMinimized());
+
+        rig.today = QDate(2026, 2, 3);
+        rig.window.showNormal();
+
+        QTRY_VERIFY(!rig.window.isMinimized());
+        QCOMPARE(rig.group().shownMonth(0), QDate(2025, 12, 1));
+        QCOMPARE(rig.group().today(), QDate(2025, 11, 20));
     }
 };
 

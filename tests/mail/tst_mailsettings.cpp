@@ -36,6 +36,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(mail::MailError, settings.account(QString()));
     }
 
+    void acceptsEveryValidPort_data()
+    {
+        QTest::addColumn<QByteArray>("port");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("the lowest") << QByteArray("1") << 1;
+        QTest::newRow("the highest") << QByteArray("65535") << 65535;
+    }
+
+    void acceptsEveryValidPort()
+    {
+        QFETCH(QByteArray, port);
+        QFETCH(int, expected);
+
+        QTemporaryDir folder;
+        QVERIFY(testlib::writeBytes(folder.filePath("ZRVeloraMail.ini"),
+                                    "[MAIL]\nAccounts=Office\nDefault=Office\n[ACCOUNT Office]\n"
+                                    "Address=o@velora.example\nServer=smtp.velora.example\nPort=" +
+                                        port + "\n"));
+        try {
+            QCOMPARE(MailSettings::read(folder.path()).defaultAccount().port, expected);
+        } catch (const mail::MailError& error) {
+            QFAIL(qPrintable(error.text()));
+        }
+    }
+
     void refusesUnusableFiles_data()
     {
         QTest::addColumn<QByteArray>("contents");
@@ -55,6 +80,11 @@ private slots:
         QTest::newRow("port out of range")
             << "[MAIL]\nAccounts=Office\nDefault=Office\n" + office + "Port=70000\n"
             << "invalid port \"70000\"";
+        QTest::newRow("port just past the highest")
+            << "[MAIL]\nAccounts=Office\nDefault=Office\n" + office + "Port=65536\n"
+            << "invalid port \"65536\"";
+        QTest::newRow("port nought") << "[MAIL]\nAccounts=Office\nDefault=Office\n" + office + "Port=0\n"
+                                     << "invalid port \"0\"";
         QTest::newRow("unknown security")
             << "[MAIL]\nAccounts=Office\nDefault=Office\n" + office + "Security=SSL3\n"
             << "unknown security \"SSL3\"";

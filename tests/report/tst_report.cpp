@@ -218,6 +218,43 @@ private slots:
         QVERIFY2(isLandscape(info.value("Page size")), qPrintable(info.value("Page size")));
     }
 
+    // A picture wider than the paper stops a quarter inch before its right edge, whatever the paper.
+    void aWidePictureInAFileKeepsTheRightMargin_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("landscape") << true;
+        QTest::newRow("portrait") << false;
+    }
+
+    void aWidePictureInAFileKeepsTheRightMargin()
+    {
+        QFETCH(bool, landscape);
+        QTemporaryDir folder;
+        testlib::ScriptedDialogs dialogs;
+        dialogs.answerOutputNext(choose(platform::OutputDestination::File, folder.filePath("wide.pdf")));
+        report::ReportSystem system;
+        report::PdfRenderer pdf(system);
+        system.OnBeforePrint = [&] {
+            system.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        };
+        system.OnPrint = [](Report& report) {
+            report.printBitmap(0.25, 0.25, 0.7, 0.7, quarteredBitmap({1920, 1080}));
+        };
+
+        QVERIFY(system.Execute(nullptr));
+
+        const QImage page = testlib::renderPdfPage(folder.filePath("wide.pdf"), 100);
+        QVERIFY(!page.isNull());
+        QCOMPARE(page.width() > page.height(), landscape);
+        const QRect picture = testlib::boundsOf(page, isInk);
+        // At 100 dots an inch a quarter inch is 25 dots; the picture keeps its proportions.
+        const int width = page.width() - 50;
+        const QRect withinMargins(25, 25, width, width * 1080 / 1920);
+        QVERIFY2(testlib::closeTo(picture, withinMargins),
+                 qPrintable(QDebug::toString(picture) + " on " + QDebug::toString(page.size())));
+        QVERIFY(isRed(page.pixel(picture.topLeft() + QPoint(5, 5))));
+    }
+
     void cancelProducesNothing()
     {
         QTemporaryDir folder;

@@ -1,12 +1,16 @@
 #include "widgets/KanbanBoard.h"
+#include "widgets/KanbanCardDelegate.h"
 #include "widgets/KanbanColumn.h"
+#include "widgets/KanbanColumnModel.h"
 #include "widgets/KanbanColumnView.h"
 
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using widgets::KanbanBoard;
 using widgets::KanbanCard;
@@ -35,9 +39,29 @@ struct ShownBoard
         board.show();
         QApplication::setActiveWindow(&board);
     }
+    // Closed before it goes, as the program's window is: an editor left open then commits while the
+    // board's model is still there.
+    ~ShownBoard() { board.close(); }
 
     KanbanBoard board;
 };
+
+// Where the parts of a card stand in its column's view, from the view's own rows.
+widgets::KanbanCardDelegate::Layout cardLayout(const widgets::KanbanColumnView* view, int row)
+{
+    const QModelIndex index = view->columnModel()->index(row, 0);
+    const auto* delegate = qobject_cast<const widgets::KanbanCardDelegate*>(view->itemDelegate());
+    return delegate->layoutOf(view->visualRect(index), *view->columnModel()->card(index));
+}
+
+QToolButton* headerButton(const widgets::KanbanColumn* column, const QString& name)
+{
+    for (QToolButton* button : column->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -90,24 +114,87 @@ private slots:
         ShownBoard shown;
         QVERIFY(QTest::qWaitForWindowExposed(&shown.board));
         widgets::KanbanColumnView* view = shown.board.columnView(2);
-        const QPoint onTitle =
-            view->visualRect(shown.board.model().cardIndex(2, 0)).topLeft() + QPoint(20, 12);
+        // The second card: a click that missed its card would land on the first one.
+        const QPoint onTitle = cardLayout(view, 1).title.center();
         QSignalSpy selected(&shown.board, &KanbanBoard::itemSelected);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onTitle);
         QCOMPARE(selected.count(), 1);
-        QCOMPARE(selected.last().at(1).value<KanbanCard>().key, QString("c20"));
+        QCOMPARE(selected.last().at(1).value<KanbanCard>().key, QString("c21"));
 
         QSignalSpy edited(&shown.board.model(), &widgets::KanbanModel::cardEdited);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onTitle);
         QLineEdit* title = nullptr;
         QTRY_VERIFY((title = view->findChild<QLineEdit*>()) && title->isVisible());
-        QCOMPARE(title->text(), QString("Title c20"));
+        QCOMPARE(title->text(), QString("Title c21"));
         title->selectAll();
         QTest::keyClicks(title, "Renamed");
         QTest::keyClick(title, Qt::Key_Return);
         QTRY_COMPARE(edited.count(), 1);
-        QCOMPARE(shown.board.model().card(2, 0).title, QString("Renamed"));
-        QCOMPARE(shown.board.model().card(2, 0).text, QString("Text of c20"));
+        QCOMPARE(shown.board.model().card(2, 1).title, QString("Renamed"));
+        QCOMPARE(shown.board.model().card(2, 1).text, QString("Text of c21"));
+        QCOMPARE(shown.board.model().card(2, 0).title, QString("Title c20"));
+    }
+
+    void enterWritesANewLineInACardsTextAndCtrlEnterFinishes_data()
+    {
+        QTest::addColumn<int>("enter");
+        QTest::addColumn<Qt::KeyboardModifiers>("keypad");
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("Enter on the keypad")
+            << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    }
+
+    void enterWritesANewLineInACardsTextAndCtrlEnterFinishes()
+    {
+        QFETCH(int, enter);
+        QFETCH(Qt::KeyboardModifiers, keypad);
+        ShownBoard shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.board));
+        widgets::KanbanColumnView* view = shown.board.columnView(1);
+        const QPoint onText = cardLayout(view, 1).text.center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onText);
+        QSignalSpy edited(&shown.board.model(), &widgets::KanbanModel::cardEdited);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onText);
+        QPointer<QPlainTextEdit> text;
+        QTRY_VERIFY((text = view->findChild<QPlainTextEdit*>()) && text->isVisible());
+        QCOMPARE(text->toPlainText(), QString("Text of c11"));
+
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClick(text, Qt::Key(enter), keypad);
+        QTest::keyClicks(text, "second line");
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->toPlainText(), QString("Text of c11\nsecond line"));
+        QCOMPARE(edited.count(), 0);
+
+        QTest::keyClick(text, Qt::Key(enter), keypad | Qt::ControlModifier);
+        QTRY_COMPARE(edited.count(), 1);
+        QTRY_VERIFY(!text || !text->isVisible());
+        QCOMPARE(shown.board.model().card(1, 1).text, QString("Text of c11\nsecond line"));
+        QCOMPARE(shown.board.model().card(1, 1).title, QString("Title c11"));
+    }
+
+    void closingAColumnsFilterShowsAllItsCardsAgain()
+    {
+        ShownBoard shown;
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.board));
+        widgets::KanbanColumn* column = shown.board.column(0);
+        QToolButton* filter = headerButton(column, "Filter To Do");
+        QVERIFY(filter);
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QVERIFY(column->filterBox()->isVisible());
+        QTest::keyClicks(column->filterBox(), "c01");
+        QCOMPARE(shown.board.columnView(0)->model()->rowCount(), 1);
+
+        QTest::mouseClick(filter, Qt::LeftButton);
+
+        QVERIFY(!column->filterBox()->isVisible());
+        QCOMPARE(shown.board.columnView(0)->model()->rowCount(), 2);
+        QCOMPARE(shown.board.model().card(0, 0).key, QString("c00"));
+        QCOMPARE(shown.board.model().card(0, 1).key, QString("c01"));
+        // Opened again, the box starts empty, as the column does.
+        QTest::mouseClick(filter, Qt::LeftButton);
+        QCOMPARE(column->filterBox()->text(), QString());
+        QCOMPARE(shown.board.columnView(0)->model()->rowCount(), 2);
     }
 
     void enterEditsTheCurrentCardAndEscapeKeepsIt()
