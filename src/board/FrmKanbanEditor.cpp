@@ -6,6 +6,7 @@
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
 #include "store/KBDataModule.h"
+#include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
 
 #include <QApplication>
@@ -73,30 +74,12 @@ QString fileExtension(const QString& fileName)
     return {};
 }
 
-// Keeps a plain-text box within characters, dropping what was just typed or pasted beyond them
-// (never half of a character).
-void keepWithinLength(QPlainTextEdit* box, int characters)
-{
-    const QString text = box->toPlainText();
-    const int excess = int(text.size()) - characters;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = box->textCursor();
-    const int end = cursor.position() >= excess ? cursor.position() : int(text.size());
-    int start = end - excess;
-    if (start > 0 && text.at(start - 1).isHighSurrogate())
-        --start;
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-}
-
 } // namespace
 
 void TfrmKanban::connectEditor()
 {
     connect(memKBTaskDesc, &QPlainTextEdit::textChanged, this,
-            [this] { keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
+            [this] { widgets::keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
     cboKBAgent->setDrawPropHook([this](widgets::GridRowLook& look) { cboKBAgentDrawProp(look); });
     connect(cboKBAgent, &widgets::LookupComboBox::gridSelectedCell, this, [this](const QVariant& key) {
         platform::runReportingErrors([&] { cboKBAgentGridSelectedCell(key); });

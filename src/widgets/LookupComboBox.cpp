@@ -1,5 +1,6 @@
 #include "LookupComboBox.h"
 
+#include "LengthLimit.h"
 #include "LookupDropDown.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->installEventFilter(this);
+    m_lengthLimit = limitLength(m_edit, m_maxLength);
     connect(m_edit, &QLineEdit::textChanged, this, &LookupComboBox::keepTypedTextWithinLimit);
 
     m_button = new QToolButton(this);
@@ -84,11 +86,11 @@ void LookupComboBox::setMaxLength(int characters)
     keepTypedTextWithinLimit();
 }
 
-// The line edit's own limit would also cut text set by code, so it is kept at the typing limit
-// or at the length of the text, whichever is longer: typing cannot lengthen a longer text.
+// The edit's limit would also cut text set by code, so it is kept at the typing limit or at the
+// length of the text, whichever is longer: typing cannot lengthen a longer text.
 void LookupComboBox::keepTypedTextWithinLimit()
 {
-    m_edit->setMaxLength(std::max(m_maxLength, int(m_edit->text().size())));
+    m_lengthLimit->setLimit(std::max(m_maxLength, int(m_edit->text().size())));
 }
 
 QString LookupComboBox::text() const
@@ -98,7 +100,7 @@ QString LookupComboBox::text() const
 
 void LookupComboBox::setText(const QString& text)
 {
-    m_edit->setMaxLength(std::max(m_maxLength, int(text.size())));
+    m_lengthLimit->setLimit(std::max(m_maxLength, int(text.size())));
     m_edit->setText(text);
 }
 
