@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QUuid>
 
 #include <algorithm>
@@ -74,10 +75,25 @@ QString fileExtension(const QString& fileName)
     return {};
 }
 
+// Code that checks a person kind sets the other controls itself: the radios' handlers are the user's.
+void checkQuietly(QRadioButton* radio)
+{
+    const QSignalBlocker quiet(radio);
+    radio->setChecked(true);
+}
+
 } // namespace
 
 void TfrmKanban::connectEditor()
 {
+    // The checked state, not a click: keys and assistive technology check a radio without one.
+    for (const auto& [radio, handler] : {std::pair{radConsult, &TfrmKanban::radConsultClick},
+                                         std::pair{radAdhoc, &TfrmKanban::radAdhocClick}}) {
+        connect(radio, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
+            if (checked)
+                platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        });
+    }
     connect(memKBTaskDesc, &QPlainTextEdit::textChanged, this,
             [this] { widgets::keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
     cboKBAgent->setDrawPropHook([this](widgets::GridRowLook& look) { cboKBAgentDrawProp(look); });
@@ -110,7 +126,7 @@ void TfrmKanban::setDescriptionBackground(int value)
 void TfrmKanban::ResetEditor()
 {
     setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
-    radConsult->setChecked(true);
+    checkQuietly(radConsult);
     radConsult->setEnabled(true);
     radAdhoc->setEnabled(true);
     cboKBAgent->setEnabled(true);
@@ -352,7 +368,7 @@ void TfrmKanban::LoadTaskForEdit()
         FetchAgentDetails();
     if (task.PersonType == consultantKind) {
         cboKBAgent->setText(task.ConsultName);
-        radConsult->setChecked(true);
+        checkQuietly(radConsult);
         radConsult->setEnabled(true);
         cboKBAgent->setEnabled(true);
         edtKBAdhocName->clear();
@@ -364,7 +380,7 @@ void TfrmKanban::LoadTaskForEdit()
         edtKBAdhocName->setText(task.AdhocName);
         setWritable(edtKBAdhocName, true, QApplication::palette(edtKBAdhocName).color(QPalette::Base));
         radAdhoc->setEnabled(true);
-        radAdhoc->setChecked(true);
+        checkQuietly(radAdhoc);
     }
     edtKBTaskTitle->setText(task.TitleBackup);
     setTitleColor(task.TitleColor);
