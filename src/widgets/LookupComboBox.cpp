@@ -1,6 +1,7 @@
 #include "LookupComboBox.h"
 
 #include "LengthLimit.h"
+#include "LookupAccessibility.h"
 #include "LookupDropDown.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@ namespace widgets {
 LookupComboBox::LookupComboBox(QWidget* parent)
     : QWidget(parent), m_listModel(new DataSetTableModel(this)), m_gridModel(new LookupGridModel(this))
 {
+    installLookupAccessibility();
     m_gridModel->setSourceModel(m_listModel);
 
     m_edit = new QLineEdit(this);
@@ -53,6 +55,7 @@ void LookupComboBox::setListColumn(const DataSetColumn& column, int width)
     m_dropDown->grid()->horizontalHeader()->setDefaultSectionSize(width);
     m_dropDown->grid()->setAccessibleName(column.header);
     m_edit->setAccessibleName(column.header);
+    setAccessibleName(column.header);
     const QString open = tr("Open the %1 list").arg(column.header);
     m_button->setAccessibleName(open);
     m_button->setToolTip(open);
