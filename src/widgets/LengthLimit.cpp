@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace widgets {
 
 TextSpan excessOverLimit(const QString& text, qsizetype cursor, qsizetype limit)
