@@ -82,8 +82,6 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnKBClear, &TfrmKanban::btnKBClearClick);
     onClick(btnKBEditTask, &TfrmKanban::btnKBEditTaskClick);
     onClick(btnKbDeleteTask, &TfrmKanban::btnKbDeleteTaskClick);
-    onClick(radConsult, &TfrmKanban::radConsultClick);
-    onClick(radAdhoc, &TfrmKanban::radAdhocClick);
     onClick(btnTitleColor, &TfrmKanban::btnTitleColorClick);
     onClick(btnKBBGTaskColor, &TfrmKanban::btnKBBGTaskColorClick);
     onClick(btnKBCalendar, &TfrmKanban::btnKBCalendarClick);

@@ -6,6 +6,7 @@
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
 #include "store/KBDataModule.h"
+#include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QUuid>
 
 #include <algorithm>
@@ -73,30 +75,27 @@ QString fileExtension(const QString& fileName)
     return {};
 }
 
-// Keeps a plain-text box within characters, dropping what was just typed or pasted beyond them
-// (never half of a character).
-void keepWithinLength(QPlainTextEdit* box, int characters)
+// Code that checks a person kind sets the other controls itself: the radios' handlers are the user's.
+void checkQuietly(QRadioButton* radio)
 {
-    const QString text = box->toPlainText();
-    const int excess = int(text.size()) - characters;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = box->textCursor();
-    const int end = cursor.position() >= excess ? cursor.position() : int(text.size());
-    int start = end - excess;
-    if (start > 0 && text.at(start - 1).isHighSurrogate())
-        --start;
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    const QSignalBlocker quiet(radio);
+    radio->setChecked(true);
 }
 
 } // namespace
 
 void TfrmKanban::connectEditor()
 {
+    // The checked state, not a click: keys and assistive technology check a radio without one.
+    for (const auto& [radio, handler] : {std::pair{radConsult, &TfrmKanban::radConsultClick},
+                                         std::pair{radAdhoc, &TfrmKanban::radAdhocClick}}) {
+        connect(radio, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
+            if (checked)
+                platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        });
+    }
     connect(memKBTaskDesc, &QPlainTextEdit::textChanged, this,
-            [this] { keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
+            [this] { widgets::keepWithinLength(memKBTaskDesc, m_descriptionLimit); });
     cboKBAgent->setDrawPropHook([this](widgets::GridRowLook& look) { cboKBAgentDrawProp(look); });
     connect(cboKBAgent, &widgets::LookupComboBox::gridSelectedCell, this, [this](const QVariant& key) {
         platform::runReportingErrors([&] { cboKBAgentGridSelectedCell(key); });
@@ -127,7 +126,7 @@ void TfrmKanban::setDescriptionBackground(int value)
 void TfrmKanban::ResetEditor()
 {
     setWritable(edtKBAdhocName, false, platform::colorFromValue(readOnlyGrey));
-    radConsult->setChecked(true);
+    checkQuietly(radConsult);
     radConsult->setEnabled(true);
     radAdhoc->setEnabled(true);
     cboKBAgent->setEnabled(true);
@@ -369,7 +368,7 @@ void TfrmKanban::LoadTaskForEdit()
         FetchAgentDetails();
     if (task.PersonType == consultantKind) {
         cboKBAgent->setText(task.ConsultName);
-        radConsult->setChecked(true);
+        checkQuietly(radConsult);
         radConsult->setEnabled(true);
         cboKBAgent->setEnabled(true);
         edtKBAdhocName->clear();
@@ -381,7 +380,7 @@ void TfrmKanban::LoadTaskForEdit()
         edtKBAdhocName->setText(task.AdhocName);
         setWritable(edtKBAdhocName, true, QApplication::palette(edtKBAdhocName).color(QPalette::Base));
         radAdhoc->setEnabled(true);
-        radAdhoc->setChecked(true);
+        checkQuietly(radAdhoc);
     }
     edtKBTaskTitle->setText(task.TitleBackup);
     setTitleColor(task.TitleColor);

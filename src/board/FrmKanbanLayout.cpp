@@ -3,6 +3,7 @@
 
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
 #include "widgets/PaintedIcons.h"
 
@@ -89,7 +90,7 @@ QWidget* TfrmKanban::createTopBar()
     cboKBSearch->setCurrentIndex(-1);
     cboKBSearch->setMinimumWidth(140);
     edtKBsearchCrit = named(new QLineEdit(bar), QStringLiteral("edtKBsearchCrit"));
-    edtKBsearchCrit->setMaxLength(30);
+    widgets::limitLength(edtKBsearchCrit, 30);
     const QString criterionHint = QStringLiteral("Priority, or consultant name, adhoc task");
     edtKBsearchCrit->setToolTip(criterionHint);
     edtKBsearchCrit->setAccessibleName(criterionHint);
@@ -167,12 +168,12 @@ QWidget* TfrmKanban::createEditor(QWidget* parent)
     btnKanbanNotification = iconButton(editor, QStringLiteral("btnKanbanNotification"),
                                        widgets::PaintedIcon::Mail, QStringLiteral("Send e-mail"));
     edtKBAdhocName = named(new QLineEdit(editor), QStringLiteral("edtKBAdhocName"));
-    edtKBAdhocName->setMaxLength(30);
+    widgets::limitLength(edtKBAdhocName, 30);
     edtKBAdhocName->setPlaceholderText(QStringLiteral("Responsible person"));
     edtKBAdhocName->setAccessibleName(QStringLiteral("Responsible person"));
 
     edtKBTaskTitle = named(new QLineEdit(editor), QStringLiteral("edtKBTaskTitle"));
-    edtKBTaskTitle->setMaxLength(90);
+    widgets::limitLength(edtKBTaskTitle, 90);
     btnTitleColor = iconButton(editor, QStringLiteral("btnTitleColor"), widgets::PaintedIcon::TextColor,
                                QStringLiteral("Add a title color"));
     memKBTaskDesc = named(new QPlainTextEdit(editor), QStringLiteral("memKBTaskDesc"));

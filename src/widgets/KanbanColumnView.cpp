@@ -19,10 +19,11 @@ KanbanColumnView::KanbanColumnView(KanbanModel& model, int column, QWidget* pare
 
     setSelectionMode(ExtendedSelection);
     setEditTriggers(SelectedClicked | EditKeyPressed);
+    // Before the drag-and-drop settings: a static movement turns dragging and dropping off.
+    setMovement(Static);
     setDragDropMode(DragDrop);
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
-    setMovement(Static);
     setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSpacing(3);

@@ -1,5 +1,7 @@
 #include "LookupComboBox.h"
 
+#include "LengthLimit.h"
+#include "LookupAccessibility.h"
 #include "LookupDropDown.h"
 
 #include <QHBoxLayout>
@@ -14,11 +16,13 @@ namespace widgets {
 LookupComboBox::LookupComboBox(QWidget* parent)
     : QWidget(parent), m_listModel(new DataSetTableModel(this)), m_gridModel(new LookupGridModel(this))
 {
+    installLookupAccessibility();
     m_gridModel->setSourceModel(m_listModel);
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edit"));
     m_edit->installEventFilter(this);
+    m_lengthLimit = limitLength(m_edit, m_maxLength);
     connect(m_edit, &QLineEdit::textChanged, this, &LookupComboBox::keepTypedTextWithinLimit);
 
     m_button = new QToolButton(this);
@@ -51,6 +55,7 @@ void LookupComboBox::setListColumn(const DataSetColumn& column, int width)
     m_dropDown->grid()->horizontalHeader()->setDefaultSectionSize(width);
     m_dropDown->grid()->setAccessibleName(column.header);
     m_edit->setAccessibleName(column.header);
+    setAccessibleName(column.header);
     const QString open = tr("Open the %1 list").arg(column.header);
     m_button->setAccessibleName(open);
     m_button->setToolTip(open);
@@ -84,11 +89,11 @@ void LookupComboBox::setMaxLength(int characters)
     keepTypedTextWithinLimit();
 }
 
-// The line edit's own limit would also cut text set by code, so it is kept at the typing limit
-// or at the length of the text, whichever is longer: typing cannot lengthen a longer text.
+// The edit's limit would also cut text set by code, so it is kept at the typing limit or at the
+// length of the text, whichever is longer: typing cannot lengthen a longer text.
 void LookupComboBox::keepTypedTextWithinLimit()
 {
-    m_edit->setMaxLength(std::max(m_maxLength, int(m_edit->text().size())));
+    m_lengthLimit->setLimit(std::max(m_maxLength, int(m_edit->text().size())));
 }
 
 QString LookupComboBox::text() const
@@ -98,7 +103,7 @@ QString LookupComboBox::text() const
 
 void LookupComboBox::setText(const QString& text)
 {
-    m_edit->setMaxLength(std::max(m_maxLength, int(text.size())));
+    m_lengthLimit->setLimit(std::max(m_maxLength, int(text.size())));
     m_edit->setText(text);
 }
 

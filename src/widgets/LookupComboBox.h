@@ -15,6 +15,7 @@ class DataSet;
 
 namespace widgets {
 
+class LengthLimit;
 class LookupDropDown;
 
 // An editable combo box whose drop-down is a grid over the held rows of a result set: one
@@ -69,6 +70,7 @@ private:
     DataSetTableModel* m_listModel = nullptr;
     LookupGridModel* m_gridModel = nullptr;
     QLineEdit* m_edit = nullptr;
+    LengthLimit* m_lengthLimit = nullptr;
     QToolButton* m_button = nullptr;
     LookupDropDown* m_dropDown = nullptr;
     QString m_keyField;

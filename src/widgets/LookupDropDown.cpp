@@ -1,5 +1,6 @@
 #include "LookupDropDown.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
@@ -91,6 +92,27 @@ bool LookupDropDown::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void LookupDropDown::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    reportOwnerExpansion();
+}
+
+void LookupDropDown::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    reportOwnerExpansion();
+}
+
+void LookupDropDown::reportOwnerExpansion()
+{
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(parentWidget(), changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void LookupDropDown::choose(int row)

@@ -26,9 +26,13 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void choose(int row);
+    // Tells screen readers that the owner is expanded or collapsed.
+    void reportOwnerExpansion();
 
     QTableView* m_grid = nullptr;
 };

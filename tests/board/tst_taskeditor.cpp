@@ -6,6 +6,7 @@
 #include "widgets/LookupComboBox.h"
 #include "widgets/LookupDropDown.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,6 +429,50 @@ private slots:
         QCOMPARE(typed.value("KBConsultName").toString(), QString("Carla"));
         QCOMPARE(typed.value("KBBitmap").toString(), QString());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
+    }
+
+    void thePersonKindFollowsTheRadiosHoweverTheyAreChecked_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("arrow keys") << "keys";
+        QTest::newRow("assistive technology's Toggle") << "toggle";
+    }
+
+    void thePersonKindFollowsTheRadiosHoweverTheyAreChecked()
+    {
+        QFETCH(QString, way);
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        w.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        Editor editor(w);
+        const auto check = [&](QRadioButton* radio) {
+            if (way == "mouse") {
+                QTest::mouseClick(radio, Qt::LeftButton);
+            } else if (way == "keys") {
+                QRadioButton* other = radio == editor.adhoc ? editor.consult : editor.adhoc;
+                other->setFocus();
+                QTest::keyClick(other, radio == editor.adhoc ? Qt::Key_Right : Qt::Key_Left);
+            } else {
+                QAccessible::queryAccessibleInterface(radio)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            }
+            return radio->isChecked();
+        };
+        editor.lookup->setText("Alice");
+
+        QVERIFY(check(editor.adhoc));
+        QVERIFY(!editor.adhocName->isReadOnly());
+        QVERIFY(!editor.lookup->isEnabled());
+        QCOMPARE(editor.lookup->text(), QString());
+
+        editor.adhocName->setText("Pat");
+        QVERIFY(check(editor.consult));
+        QVERIFY(editor.adhocName->isReadOnly());
+        QCOMPARE(editor.adhocName->text(), QString());
+        QVERIFY(editor.lookup->isEnabled());
     }
 
     void theConsultantLookupAsSetUp()

@@ -84,6 +84,18 @@ private slots:
         QCOMPARE(card->text(QAccessible::Description), QString("Text of c11"));
     }
 
+    // The drop itself is tested through the model; a real mouse drag runs in the gesture tests.
+    void everyColumnStartsADragAndTakesADrop()
+    {
+        ShownBoard shown;
+        for (int column = 0; column < shown.board.columnCount(); ++column) {
+            const widgets::KanbanColumnView* view = shown.board.columnView(column);
+            QVERIFY2(view->dragEnabled(), qPrintable(view->accessibleName()));
+            QVERIFY2(view->viewport()->acceptDrops(), qPrintable(view->accessibleName()));
+            QCOMPARE(view->defaultDropAction(), Qt::MoveAction);
+        }
+    }
+
     void arrowsMoveBetweenColumnsAndSelect()
     {
         ShownBoard shown;

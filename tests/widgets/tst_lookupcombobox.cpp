@@ -265,6 +265,33 @@ private slots:
                  QStringLiteral("Open the Consultants list"));
         QCOMPARE(accessibleName(rig.grid()), QStringLiteral("Consultants"));
     }
+
+    // The drop-down is a pop-up window, outside the windows a screen reader is given.
+    void theDropDownIsReadLikeAComboBoxList()
+    {
+        LookupRig rig;
+        QVERIFY(rig.db.isValid());
+        QAccessibleInterface* lookup = QAccessible::queryAccessibleInterface(&rig.lookup);
+        QCOMPARE(lookup->role(), QAccessible::ComboBox);
+        QCOMPARE(lookup->text(QAccessible::Name), QStringLiteral("Consultants"));
+        QVERIFY(!lookup->state().expanded);
+        const int last = lookup->childCount() - 1;
+        QAccessibleInterface* dropDown = lookup->child(last);
+        QVERIFY(dropDown);
+        QCOMPARE(dropDown->object(), rig.lookup.dropDown());
+        QCOMPARE(dropDown->parent()->object(), &rig.lookup);
+        QCOMPARE(lookup->indexOfChild(dropDown), last);
+
+        rig.lookup.showDropDown();
+        QVERIFY(lookup->state().expanded);
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(rig.grid());
+        QVERIFY(dropDown->indexOfChild(grid) >= 0);
+        QStringList rows;
+        for (int row = 0; row < grid->tableInterface()->rowCount(); ++row)
+            rows.append(grid->tableInterface()->cellAt(row, 0)->text(QAccessible::Name));
+        QCOMPARE(rows, rig.gridNames());
+        QCOMPARE(rows.size(), 3);
+    }
 };
 
 QTEST_MAIN(TestLookupComboBox)

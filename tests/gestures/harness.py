@@ -1,0 +1,393 @@
+"""Drives the real board program as a user does.
+
+Pointer and keys go to the X server through xdotool; controls are found by role and name in the
+accessibility tree (AT-SPI), which also gives their places on the screen and what the program shows.
+No position is written into a test, and nothing waits for a fixed time: every wait polls a
+condition until a time limit.
+
+A Screen is an X server with a session bus of its own for a whole test run; each board runs in a
+folder of its own, so several can run side by side on one screen, each found by its process id:
+
+    with running_board(screen, "two boards") as first, running_board(screen, "two boards") as second:
+        first.focus()
+        ...
+
+There is no window manager: a board takes the keyboard when it starts and with focus().
+"""
+
+import contextlib
+import ctypes
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BOARD_PROGRAM = os.environ.get("VELORA_BOARD", "")
+DEMODB_PROGRAM = os.environ.get("VELORA_DEMODB", "")
+SHOTS_FOLDER = os.environ.get("VELORA_GESTURE_SHOTS") or tempfile.gettempdir()
+
+TIME_LIMIT = 20.0
+POLL = 0.05
+PR_SET_PDEATHSIG = 1
+
+pyatspi = None  # imported once the screen's buses are up
+
+
+def wait_for(what, condition, limit=TIME_LIMIT):
+    """Polls condition until it returns a true value, which is returned; fails after limit seconds.
+    A condition that raises counts as not yet: the tree changes under it while the program works."""
+    deadline = time.monotonic() + limit
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as error:  # noqa: BLE001 - a vanished object is part of waiting
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise AssertionError(f"timed out after {limit:g} s waiting for {what}{detail}")
+        time.sleep(POLL)
+
+
+def start(command, **options):
+    """Starts a program that ends with this process, even when a time limit kills it."""
+    def end_with_parent():
+        ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    return subprocess.Popen(command, preexec_fn=end_with_parent, **options)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *map(str, arguments)], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def xmodmap(*arguments):
+    return subprocess.run(["xmodmap", *arguments], check=True, capture_output=True, text=True).stdout
+
+
+class Screen:
+    """An X server (Xvfb, 1280 by 1024) with a session bus and the accessibility bus on it.
+
+    The server is started with -noreset, so it stays as it is between the programs of a run."""
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="velora-gestures-")
+        os.chmod(self.runtime, 0o700)
+        self.processes = []
+        self.bound = {}
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self):
+        global pyatspi
+        read_end, write_end = os.pipe()
+        self.processes.append(start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
+             "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            display = announced.readline().strip()
+        if not display:
+            raise RuntimeError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + display
+        os.environ["XDG_RUNTIME_DIR"] = self.runtime
+        bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        with bus.stdout:
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        import pyatspi as atspi  # noqa: PLC0415 - it must find the buses made above
+        pyatspi = atspi
+        self.desktop = pyatspi.Registry.getDesktop(0)
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+            process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def bind_keys(self, text):
+        """Gives each character of text that no key types a key of its own for the rest of the run.
+        xdotool would bind one for each press and unbind it at once, often before the program has read
+        the keyboard's new map, and the character is lost."""
+        wanted = sorted({c for c in text if not " " <= c <= "~"} - set(self.bound))
+        if not wanted:
+            return
+        mapped = xmodmap("-pke").splitlines()
+        free = [int(line.split()[1]) for line in mapped if line.split("=")[1].strip() == ""]
+        if len(free) < len(wanted):
+            raise RuntimeError("no free keys left to type with")
+        bindings = []
+        for character, keycode in zip(wanted, free):
+            bindings += ["-e", f"keycode {keycode} = U{ord(character):04X}"]
+            self.bound[character] = keycode
+        xmodmap(*bindings)
+
+    def application(self, pid):
+        for app in self.desktop:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        return None
+
+    def screenshot(self, name):
+        path = os.path.join(SHOTS_FOLDER, name + ".png")
+        subprocess.run(["import", "-window", "root", path], check=False, capture_output=True)
+        return path
+
+
+def demo_folder():
+    """A new folder holding the demo (database and settings) and a copy of the board program, which
+    reads its files beside itself."""
+    folder = tempfile.mkdtemp(prefix="velora-board-")
+    subprocess.run([DEMODB_PROGRAM, "--layout", folder], check=True, capture_output=True)
+    shutil.copy2(BOARD_PROGRAM, folder)
+    return folder
+
+
+# Finding things in the tree
+
+def role_of(accessible):
+    return accessible.getRoleName()
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def enabled(accessible):
+    return accessible.getState().contains(pyatspi.STATE_ENABLED)
+
+
+def checked(accessible):
+    return accessible.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def focused(accessible):
+    return accessible.getState().contains(pyatspi.STATE_FOCUSED)
+
+
+def expanded(accessible):
+    return accessible.getState().contains(pyatspi.STATE_EXPANDED)
+
+
+def writable(accessible):
+    return not accessible.getState().contains(pyatspi.STATE_READ_ONLY)
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
+def find_all(root, role, name=None):
+    return pyatspi.findAllDescendants(
+        root, lambda a: a is not None and role_of(a) == role and (name is None or a.name == name))
+
+
+def centre(accessible):
+    box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+def text_of(accessible):
+    text = accessible.queryText()
+    return text.getText(0, text.characterCount)
+
+
+def act(accessible, action):
+    """Runs an accessibility action ("Toggle", "Press", ...) as assistive technology does."""
+    actions = accessible.queryAction()
+    for i in range(actions.nActions):
+        if actions.getName(i) == action:
+            return actions.doAction(i)
+    raise AssertionError(f"{accessible.name!r} offers no action {action!r}")
+
+
+class Board:
+    """One running board program in folder, found in the tree by its process id."""
+
+    def __init__(self, screen, folder):
+        self.screen = screen
+        self.folder = folder
+        self.log = open(os.path.join(folder, "program.log"), "w")
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.process = start([os.path.join(folder, "LumoraPrj")], cwd=folder, env=environment, stdout=self.log,
+                             stderr=subprocess.STDOUT)
+        self.app = None
+        self.window = None
+
+    def wait_until_shown(self):
+        """Waits for the window with its cards and gives it the keyboard, as a user finds it."""
+        self.app = wait_for("the board program in the accessibility tree",
+                            lambda: self.screen.application(self.process.pid))
+        self.window = wait_for("the board window", lambda: self._frame("VL-KANBAN"))
+        wait_for("the cards", lambda: self.cards("To Do"))
+        self.focus()
+
+    def _frame(self, title):
+        return next((w for w in children(self.app) if w.name == title and showing(w)), None)
+
+    # The database beside the program
+
+    def database(self):
+        connection = sqlite3.connect(os.path.join(self.folder, "VeloraDemo.db"), timeout=10)
+        connection.text_factory = bytes  # text that is not valid UTF-8 must fail a test, not the reader
+        return connection
+
+    def rows(self, statement, *parameters):
+        with contextlib.closing(self.database()) as connection:
+            return [tuple(v.decode() if isinstance(v, bytes) else v for v in row)
+                    for row in connection.execute(statement, parameters)]
+
+    def execute(self, statement, *parameters):
+        with contextlib.closing(self.database()) as connection, connection:
+            connection.execute(statement, parameters)
+
+    def task(self, title):
+        """Key and column of the demo company's one task with this card title."""
+        found = self.rows("SELECT KBGuidKey, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01' AND KBTitle = ?",
+                          title)
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} tasks have the title {title!r}")
+        return found[0]
+
+    # Finding controls
+
+    def find(self, role, name, within=None):
+        """The showing control of role and name; fails when there is none or more than one."""
+        def single():
+            found = [a for a in find_all(within or self.window, role, name) if showing(a)]
+            if len(found) > 1:
+                raise AssertionError(f"{len(found)} controls are {role} {name!r}")
+            return found[0] if found else None
+        return wait_for(f"{role} {name!r}", single)
+
+    def column(self, header):
+        return self.find("list", header)
+
+    def cards(self, header):
+        """Titles of the cards of a column, top to bottom."""
+        return [card.name for card in children(self.column(header)) if role_of(card) == "list item"]
+
+    def card(self, header, title):
+        return wait_for(f"card {title!r} in {header!r}",
+                        lambda: next((c for c in children(self.column(header)) if c.name == title), None))
+
+    def chart(self):
+        """The statistics chart's bars as label: count."""
+        bars = {}
+        for bar in children(self.find("filler", "Task Status")):
+            label, _, count = bar.name.rpartition(": ")
+            if label and showing(bar):
+                bars[label] = int(count)
+        return bars
+
+    # Pointer and keyboard
+
+    def click(self, accessible):
+        x, y = centre(accessible)
+        xdotool("mousemove", x, y, "click", "1")
+
+    def drag(self, accessible, to):
+        """Presses on accessible, moves to the point to and lets go at a hand's pace: Qt starts no drag
+        for one jump, nor for moves that all arrive at once."""
+        x0, y0 = centre(accessible)
+        x1, y1 = to
+        steps = 30
+        moves = []
+        for i in range(1, steps + 1):
+            moves += ["mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, "sleep",
+                      "0.03"]
+        # A few moves on the target let the drag see it before the button is released.
+        for wiggle in (2, 0, 2, 0):
+            moves += ["mousemove", x1 + wiggle, y1, "sleep", "0.03"]
+        xdotool("mousemove", x0, y0, "mousedown", "1", *moves, "mouseup", "1")
+
+    def focus(self):
+        """Gives the keyboard to the board window, which no window manager does here."""
+        window = xdotool("search", "--pid", self.process.pid, "--name", "^VL-KANBAN$").split()[0]
+        xdotool("windowfocus", "--sync", window)
+
+    def keys(self, *keys):
+        xdotool("key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.screen.bind_keys(text)
+        xdotool("type", "--delay", "10", text)
+
+    # Message boxes
+
+    def message(self):
+        """The open message box: its text, lines joined by newlines."""
+        alert = wait_for("a message box", lambda: next(
+            (a for a in children(self.app) if role_of(a) == "alert" and showing(a)), None))
+        texts = [label.name for label in find_all(alert, "label") if label.name]
+        return alert, "\n".join(texts)
+
+    def answer(self, alert, button="OK"):
+        self.click(self.find("push button", button, within=alert))
+        wait_for("the message box to close", lambda: not showing(alert))
+
+    # Ending
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(TIME_LIMIT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+    def output(self):
+        with open(os.path.join(self.folder, "program.log")) as log:
+            return log.read()
+
+
+@contextlib.contextmanager
+def running_board(screen, name, folder=None):
+    """Runs the board in folder (a new demo folder by default) until the block ends. On a failure the
+    screen's picture and the program's output are kept, and the folder too."""
+    board = Board(screen, folder or demo_folder())
+    try:
+        board.wait_until_shown()
+        yield board
+    except BaseException:
+        shot = screen.screenshot(name)
+        board.close()
+        print(f"\nscreen at the failure: {shot}\nfolder: {board.folder}\nprogram output:\n{board.output()}",
+              file=sys.stderr)
+        raise
+    board.close()
+    shutil.rmtree(board.folder, ignore_errors=True)
+
+
+class GestureTest(unittest.TestCase):
+    """Tests that share one screen per class and run each board in a fresh demo folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.screen = Screen()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.screen.close()
+
+    def board(self, folder=None):
+        return running_board(self.screen, self.id(), folder)
+
+
+def main():
+    # The accessibility bindings warn of their own deprecated calls: noise in a test's output.
+    unittest.main(verbosity=2, warnings="ignore")
