@@ -35,6 +35,17 @@ void search(BoardWindow& w, const QString& option, const QString& criterion)
     w.window->findChild<QToolButton*>("btnKBSearch")->click();
 }
 
+// Each bar of the chart as its text and its two colours.
+QStringList barLooks(const BoardWindow& w)
+{
+    QStringList looks;
+    for (int i = 0; i < w.chart().pointCount(); ++i)
+        looks.append(QString("%1 %2 %3")
+                         .arg(w.chart().pointText(i), w.chart().point(i).color.name(),
+                              w.chart().point(i).secondColor.name()));
+    return looks;
+}
+
 QStringList sorted(QStringList keys)
 {
     keys.sort();
@@ -422,18 +433,13 @@ private slots:
         const QString statisticsStatement =
             store::statements::taskStatistics().textFor(platform::Dialect::SqlServer);
         QVERIFY(w.module.VLQuery.text() != statisticsStatement);
-        const auto checkChart = [&] {
-            QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Completed: 3"}));
-            QCOMPARE(w.chart().point(0).color, QColor(0, 0, 128));
-            QCOMPARE(w.chart().point(1).color, QColor(255, 0, 0));
-            QCOMPARE(w.chart().point(1).secondColor, QColor(255, 168, 168));
-        };
-        checkChart();
+        const QStringList bars{"To-Do: 2 #000080 #a6c9f0", "Completed: 3 #ff0000 #ffa8a8"};
+        QCOMPARE(barLooks(w), bars);
         QCOMPARE(w.chart().findChildren<QWidget*>().first()->accessibleName(), QString("To-Do: 2"));
         // The statement, as written, gives the same bars.
         w.window->findChild<QPushButton*>("btnShowStats")->click();
         QCOMPARE(w.module.VLQuery.text(), statisticsStatement);
-        checkChart();
+        QCOMPARE(barLooks(w), bars);
 
         // A search narrows the cards, not the counts.
         search(w, "Priority", "H");
