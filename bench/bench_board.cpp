@@ -1,19 +1,27 @@
-// Loading the board: the task statement alone (A) against the statement plus every card built,
-// pictures included, and the board painted once (B), and the memory each card costs.
-// Each board size runs in a child process of its own, so its memory figure starts clean.
+// Loading the board window's cards, on SQLite and on PostgreSQL. A' is the driver's own read of the task
+// statement (a forward-only QSqlQuery reading every value, keeping nothing), A the same statement through
+// our query layer's held rows, B the statement to every card built and the board painted once. Then the
+// memory each card costs (everything the load adds) and "Refresh" (reload, statistics, window painted).
+// Each database and board size runs in a child process of its own, so its memory figure starts clean.
+//
+// PostgreSQL needs VELORA_TEST_PG=host:port (scripts/run-bench.sh starts a throwaway server).
 
-#include "CardMapping.h"
 #include "DemoDatabase.h"
 #include "Pictures.h"
 
+#include "board/CardMapping.h"
+#include "board/FrmKanban.h"
 #include "platform/ConnectionStringSyntax.h"
 #include "platform/DataLink.h"
+#include "platform/Dialogs.h"
+#include "platform/Placeholders.h"
 #include "platform/Query.h"
+#include "store/CurrentTask.h"
 #include "store/KanbanStatements.h"
 #include "store/KBDataModule.h"
+#include "store/WorkContext.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
-#include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,14 +30,17 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -39,6 +50,7 @@ const QString company = QStringLiteral("BENCH");
 const QString warmUpCompany = QStringLiteral("WARM");
 constexpr int warmUpTasks = 40;
 constexpr int pictureCount = 20;
+const QString postgresVariable = QStringLiteral("VELORA_TEST_PG");
 
 qint64 residentBytes()
 {
@@ -55,12 +67,122 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-bool makeDatabase(const QString& folder, int tasks)
+double millisecondsOf(const std::function<void()>& work)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-    db.setDatabaseName(folder + QStringLiteral("bench.db"));
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Answers every box with OK and remembers the texts: a benchmark that met one has failed.
+class AnsweringDialogs : public platform::DialogPresenter
+{
+public:
+    platform::BoxButton showBox(const platform::BoxRequest& request) override
+    {
+        texts.append(request.text);
+        return platform::BoxButton::Ok;
+    }
+    std::optional<QColor> chooseColor(const platform::ColorRequest&) override { return std::nullopt; }
+    std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(const platform::OpenFileRequest&) override { return {}; }
+
+    QStringList texts;
+};
+
+// The benchmark's database: an SQLite file in the program folder, or a PostgreSQL database of its own
+// on the server VELORA_TEST_PG names, dropped again at the end.
+class BenchDatabase
+{
+public:
+    BenchDatabase(bool postgres, const QString& folder) : m_postgres(postgres), m_folder(folder)
+    {
+        if (m_postgres) {
+            const QString server = qEnvironmentVariable(qPrintable(postgresVariable));
+            m_host = server.section(QLatin1Char(':'), 0, -2);
+            m_port = server.section(QLatin1Char(':'), -1).toInt();
+            m_name = QStringLiteral("velora_bench_%1").arg(QCoreApplication::applicationPid());
+            m_ready =
+                admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_name));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        if (m_postgres) {
+            db.setHostName(m_host);
+            db.setPort(m_port);
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(m_name);
+        } else {
+            db.setDatabaseName(m_folder + QStringLiteral("bench.db"));
+            m_ready = true;
+        }
+        if (m_ready && !db.open()) {
+            std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
+            m_ready = false;
+        }
+    }
+
+    ~BenchDatabase()
+    {
+        QSqlDatabase::database(QStringLiteral("fill"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+        if (m_postgres && m_ready)
+            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+    }
+
+    bool isReady() const { return m_ready; }
+    QSqlDatabase fill() const { return QSqlDatabase::database(QStringLiteral("fill"), false); }
+
+    QString connectionString() const
+    {
+        const QString properties =
+            m_postgres
+                ? QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=postgres")
+                      .arg(platform::odbcValue(m_host))
+                      .arg(m_port)
+                      .arg(m_name)
+                : QStringLiteral("Driver=SQLite3 ODBC Driver;Database=%1")
+                      .arg(platform::odbcValue(m_folder + QStringLiteral("bench.db")));
+        return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
+            .arg(properties);
+    }
+
+private:
+    bool admin(const QString& statement) const
+    {
+        bool done = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+            db.setHostName(m_host);
+            db.setPort(m_port);
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(QStringLiteral("postgres"));
+            QSqlQuery query(db);
+            done = db.open() && query.exec(statement);
+            if (!done)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(statement),
+                             qPrintable(db.isOpen() ? query.lastError().text() : db.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        return done;
+    }
+
+    bool m_postgres;
+    QString m_folder;
+    QString m_host;
+    int m_port = 0;
+    QString m_name;
+    bool m_ready = false;
+};
+
+bool fillTasks(QSqlDatabase db, int tasks)
+{
     QString error;
-    if (!db.open() || !demodb::buildDatabase(db, demodb::Content::Tables, &error)) {
+    if (!demodb::buildDatabase(db, demodb::Content::Tables, &error)) {
         std::fprintf(stderr, "cannot build the database: %s\n", qPrintable(error));
         return false;
     }
@@ -97,8 +219,8 @@ bool makeDatabase(const QString& folder, int tasks)
             consultant ? person : QString(),
             consultant ? QString() : person,
             consultant ? QStringLiteral("Cons") : QStringLiteral("Adhoc"),
-            1,
-            1,
+            true,
+            true,
             markers.at(priority),
             3,
             8388608,
@@ -108,16 +230,15 @@ bool makeDatabase(const QString& folder, int tasks)
         for (const QVariant& value : values)
             insert.addBindValue(value);
         if (!insert.exec()) {
-            std::fprintf(stderr, "cannot insert: %s\n", qPrintable(insert.lastQuery()));
+            std::fprintf(stderr, "cannot insert: %s\n", qPrintable(insert.lastError().text()));
             return false;
         }
     }
-    db.commit();
-    db.close();
-    return true;
+    return db.commit();
 }
 
-bool makePictures(const QString& folder)
+// The program folder: the data link, the settings files with the warm-up company, the pictures.
+bool makeProgramFolder(const QString& folder, const BenchDatabase& database)
 {
     QString error;
     for (int agent = 0; agent < pictureCount; ++agent) {
@@ -126,113 +247,142 @@ bool makePictures(const QString& folder)
                                         &error))
             return false;
     }
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile file(folder + name);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
     return demodb::saveBitmapIfAbsent(demodb::silhouettePicture(), folder + board::fallbackPictureFile,
-                                      nullptr, &error);
+                                      nullptr, &error) &&
+           platform::writeDataLinkFile(folder + platform::dataLinkFileName, database.connectionString(),
+                                       &error) &&
+           write(QStringLiteral("IniVelora.ini"),
+                 QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(warmUpCompany)) &&
+           write(QStringLiteral("ZRVeloraGallery.ini"),
+                 QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(folder));
 }
 
-// Runs one board size and prints "A B bytesPerCard distinctPictures scrollStepMs".
-int runOne(int tasks)
+// Every value of every row of the task statement, through the driver alone; returns the values read.
+qint64 readWithTheDriver(platform::Connection& connection)
+{
+    const platform::PositionalStatement statement =
+        platform::toPositional(store::statements::fetchItems().textFor(connection.dialect()));
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    query.prepare(statement.text);
+    query.addBindValue(company);
+    qint64 values = 0;
+    if (!query.exec())
+        return -1;
+    const int fields = query.record().count();
+    while (query.next()) {
+        for (int field = 0; field < fields; ++field)
+            values += query.value(field).isNull() ? 0 : 1;
+    }
+    return values;
+}
+
+// The same through the query layer, which holds the rows.
+qint64 readWithTheQueryLayer(platform::Connection& connection)
+{
+    platform::Query query(connection);
+    query.setText(store::statements::fetchItems());
+    query.setParam(QStringLiteral("PCoId"), company, platform::ParamType::Text);
+    query.open();
+    qint64 values = 0;
+    for (const QSqlRecord& row : query.rows()) {
+        for (int field = 0; field < row.count(); ++field)
+            values += row.value(field).isNull() ? 0 : 1;
+    }
+    return values;
+}
+
+// Runs one database and board size and prints "A' A B bytesPerCard refresh pictures scrollStep".
+int runOne(bool postgres, int tasks)
 {
     QTemporaryDir scratch;
     const QString folder = scratch.path() + QLatin1Char('/');
-    if (!QDir(folder).mkpath(QStringLiteral("gallery")) || !makeDatabase(folder, tasks) ||
-        !makePictures(folder))
-        return 1;
-    QString error;
-    if (!platform::writeDataLinkFile(
-            folder + platform::dataLinkFileName,
-            QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"Driver=SQLite3 ODBC "
-                           "Driver;Database=%1\"")
-                .arg(platform::odbcValue(folder + QStringLiteral("bench.db"))),
-            &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-
-    WorkContext work;
-    CurrentTask task;
-    TKBDataModule module(work, task, folder);
-    module.DataModuleCreate();
-    if (!module.DbConnected())
+    BenchDatabase database(postgres, folder);
+    if (!database.isReady() || !QDir(folder).mkpath(QStringLiteral("gallery")) ||
+        !fillTasks(database.fill(), tasks) || !makeProgramFolder(folder, database))
         return 1;
 
-    widgets::KanbanBoard boardWidget;
-    for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
-        boardWidget.addColumn(header, Qt::darkBlue);
-    boardWidget.resize(828, 600);
-    boardWidget.show();
-    board::CardPictures pictures(folder);
-    const QString galleryHome = folder + QStringLiteral("gallery/");
-    widgets::KanbanDatabaseAdapter adapter(boardWidget);
-    adapter.setFieldsToItem([&](const widgets::KanbanRowFields& fields, widgets::KanbanCard& card) {
-        board::KBDBAdapterFieldsToItem(fields, card, pictures, galleryHome);
-    });
-    QObject::connect(&adapter, &widgets::KanbanDatabaseAdapter::aboutToLoad, [&] { pictures.clear(); });
-    adapter.setItemSource(&module.ADOKBDataSet, {QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"),
-                                                 QStringLiteral("KBText"), QStringLiteral("KBColumnNo")});
-    adapter.setActive(true);
-    QApplication::processEvents();
+    AnsweringDialogs dialogs;
+    platform::Dialogs::setPresenter(&dialogs);
+    int result = 0;
+    {
+        WorkContext work;
+        CurrentTask task;
+        TKBDataModule module(work, task, folder);
+        module.DataModuleCreate();
+        TfrmKanban window(module, work, task, folder);
+        window.FormCreate();
+        window.show();
+        QApplication::processEvents();
+        auto* board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
+        if (!module.DbConnected() || !board || work.CompanyCode != warmUpCompany)
+            return 1;
+        platform::DataSet& tasksSet = module.ADOKBDataSet;
 
-    const auto loadBoard = [&] {
-        QElapsedTimer timer;
-        timer.start();
+        // What the measured load adds is then what its cards cost.
+        work.CompanyCode = company;
+        const qint64 before = residentBytes();
         module.FetchItems();
-        boardWidget.repaint();
-        return timer.nsecsElapsed() / 1e6;
-    };
-    const auto readStatement = [&] {
-        QElapsedTimer timer;
-        timer.start();
-        platform::Query query(module.ADOKbConnect);
-        query.setText(store::statements::fetchItems());
-        query.setParam(QStringLiteral("PCoId"), company, platform::ParamType::Text);
-        query.open();
-        qsizetype characters = 0;
-        for (const QSqlRecord& row : query.rows()) {
-            for (int field = 0; field < row.count(); ++field)
-                characters += row.value(field).toString().size();
+        board->repaint();
+        const qint64 after = residentBytes();
+
+        QList<double> driver;
+        QList<double> layer;
+        QList<double> load;
+        QList<double> refresh;
+        const int runs = tasks >= 100000 ? 3 : 7;
+        for (int run = 0; run < runs; ++run) {
+            qint64 driverValues = 0;
+            qint64 layerValues = 0;
+            driver.append(millisecondsOf([&] { driverValues = readWithTheDriver(module.ADOKbConnect); }));
+            layer.append(millisecondsOf([&] { layerValues = readWithTheQueryLayer(module.ADOKbConnect); }));
+            if (driverValues <= 0 || driverValues != layerValues)
+                return 1;
+            tasksSet.close();
+            QApplication::processEvents();
+            load.append(millisecondsOf([&] {
+                tasksSet.open();
+                board->repaint();
+            }));
+            refresh.append(millisecondsOf([&] {
+                window.btnKBRefreshClick();
+                window.repaint();
+            }));
         }
-        const double elapsed = timer.nsecsElapsed() / 1e6;
-        return characters > 0 ? elapsed : -1.0;
-    };
-
-    // What the measured load adds is then what its cards cost.
-    work.CompanyCode = warmUpCompany;
-    loadBoard();
-    work.CompanyCode = company;
-    const qint64 before = residentBytes();
-    loadBoard();
-    const qint64 after = residentBytes();
-    QList<double> a;
-    QList<double> b;
-    for (int run = 0; run < 3; ++run) {
-        a.append(readStatement());
-        b.append(loadBoard());
-    }
-
-    QSet<qint64> distinctPictures;
-    for (int column = 0; column < boardWidget.model().boardColumnCount(); ++column) {
-        for (int row = 0; row < boardWidget.model().cardCount(column); ++row) {
-            const QPixmap& picture = boardWidget.model().card(column, row).picture;
-            if (!picture.isNull())
-                distinctPictures.insert(picture.cacheKey());
+        const widgets::KanbanModel& model = board->model();
+        if (model.totalCardCount() != tasks || !dialogs.texts.isEmpty()) {
+            std::fprintf(stderr, "%d cards of %d; boxes: %s\n", model.totalCardCount(), tasks,
+                         qPrintable(dialogs.texts.join(QLatin1String(" | "))));
+            result = 1;
         }
-    }
 
-    widgets::KanbanColumnView* view = boardWidget.columnView(0);
-    QScrollBar* scroll = view->verticalScrollBar();
-    double slowestStep = 0;
-    for (int step = 1; step <= 20; ++step) {
-        QElapsedTimer timer;
-        timer.start();
-        scroll->setValue(scroll->maximum() * step / 20);
-        view->viewport()->repaint();
-        slowestStep = std::max(slowestStep, timer.nsecsElapsed() / 1e6);
+        QSet<qint64> distinctPictures;
+        for (int column = 0; column < model.boardColumnCount(); ++column) {
+            for (int row = 0; row < model.cardCount(column); ++row) {
+                const QPixmap& picture = model.card(column, row).picture;
+                if (!picture.isNull())
+                    distinctPictures.insert(picture.cacheKey());
+            }
+        }
+        widgets::KanbanColumnView* view = board->columnView(0);
+        QScrollBar* scroll = view->verticalScrollBar();
+        double slowestStep = 0;
+        for (int step = 1; step <= 20; ++step) {
+            slowestStep = std::max(slowestStep, millisecondsOf([&] {
+                                       scroll->setValue(scroll->maximum() * step / 20);
+                                       view->viewport()->repaint();
+                                   }));
+        }
+        std::printf("%f %f %f %f %f %lld %f\n", median(driver), median(layer), median(load),
+                    double(after - before) / tasks, median(refresh),
+                    static_cast<long long>(distinctPictures.size()), slowestStep);
     }
-
-    std::printf("%f %f %f %lld %f\n", median(a), median(b), double(after - before) / tasks,
-                static_cast<long long>(distinctPictures.size()), slowestStep);
-    return 0;
+    platform::Dialogs::setPresenter(nullptr);
+    return result;
 }
 
 } // namespace
@@ -240,23 +390,35 @@ int runOne(int tasks)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "--one")
-        return runOne(QByteArray(argv[2]).toInt());
+    if (argc == 4 && QByteArray(argv[1]) == "--one")
+        return runOne(QByteArray(argv[2]) == "postgres", QByteArray(argv[3]).toInt());
 
-    std::printf("%10s %10s %10s %7s %12s %9s %16s\n", "cards", "A ms", "B ms", "B / A", "bytes/card",
-                "pictures", "scroll step ms");
-    for (const int tasks : {1000, 10000, 100000}) {
-        QProcess child;
-        child.start(QApplication::applicationFilePath(), {QStringLiteral("--one"), QString::number(tasks)});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::printf("%10d failed: %s\n", tasks, child.readAllStandardError().constData());
+    std::printf("%-10s %8s %9s %9s %9s %7s %11s %11s %9s %9s\n", "database", "cards", "A' ms", "A ms", "B ms",
+                "B / A'", "bytes/card", "Refresh ms", "pictures", "scroll ms");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        if (QByteArray(backend) == "postgres" && qEnvironmentVariableIsEmpty(qPrintable(postgresVariable))) {
+            std::printf("%-10s not measured: no server (%s is not set)\n", backend,
+                        qPrintable(postgresVariable));
             continue;
         }
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        const double a = figures.value(0).toDouble();
-        const double b = figures.value(1).toDouble();
-        std::printf("%10d %10.1f %10.1f %7.2f %12.0f %9s %16.1f\n", tasks, a, b, b / a,
-                    figures.value(2).toDouble(), figures.value(3).constData(), figures.value(4).toDouble());
+        for (const int tasks : {1000, 10000, 100000}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QApplication::applicationFilePath(),
+                        {QStringLiteral("--one"), QString::fromLatin1(backend), QString::number(tasks)});
+            if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) {
+                std::printf("%-10s %8d failed\n", backend, tasks);
+                continue;
+            }
+            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+            const double driver = figures.value(0).toDouble();
+            const double load = figures.value(2).toDouble();
+            std::printf("%-10s %8d %9.1f %9.1f %9.1f %7.2f %11.0f %11.1f %9s %9.1f\n", backend, tasks, driver,
+                        figures.value(1).toDouble(), load, load / driver, figures.value(3).toDouble(),
+                        figures.value(4).toDouble(), figures.value(5).constData(),
+                        figures.value(6).toDouble());
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

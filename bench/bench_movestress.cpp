@@ -166,7 +166,6 @@ int runWorker(const QString& folder, quint32 seed, const QString& logPath)
     int refreshes = 0;
     for (int move = 0; move < movesPerProgram; ++move) {
         const QString key = QStringLiteral("card%1").arg(random.bounded(cardCount));
-        const int held = module.ADOKBDataSet.findRow(QStringLiteral("KBGuidKey"), key);
         const widgets::KanbanModel& model = board.model();
         int column = -1;
         int row = -1;
@@ -178,9 +177,10 @@ int runWorker(const QString& folder, quint32 seed, const QString& logPath)
                 }
             }
         }
-        if (held < 0 || column < 0)
+        if (column < 0)
             return 3;
-        const QSqlRecord asRead = module.ADOKBDataSet.rows().at(held);
+        // A card is its row as read until a write-back changes both.
+        const widgets::KanbanCard asRead = model.card(column, row);
         const int target = (column + 1 + int(random.bounded(3))) % 4;
         const int refusalsBefore = refusedAtWrite;
         board.selectCard(column, row);
@@ -188,9 +188,7 @@ int runWorker(const QString& folder, quint32 seed, const QString& logPath)
         QCoreApplication::processEvents();
         if (dropped && refusedAtWrite == refusalsBefore) {
             ++stored;
-            out << pid << ' ' << key << ' ' << asRead.value(QStringLiteral("KBColumnNo")).toInt() << '\t'
-                << asRead.value(QStringLiteral("KBTitle")).toString() << '\t'
-                << asRead.value(QStringLiteral("KBText")).toString() << '\n';
+            out << pid << ' ' << key << ' ' << column << '\t' << asRead.title << '\t' << asRead.text << '\n';
         } else {
             // As a user would after the message: Refresh.
             ++refreshes;

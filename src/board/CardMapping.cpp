@@ -1,9 +1,9 @@
 #include "CardMapping.h"
 
 #include "platform/ColorValue.h"
+#include "platform/RowCursor.h"
 #include "platform/TextTrim.h"
 #include "widgets/KanbanCard.h"
-#include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -55,19 +55,30 @@ QPixmap CardPictures::CardThumbnail(const QString& galleryHome, const QString& b
     return thumbnail;
 }
 
-void KBDBAdapterFieldsToItem(const widgets::KanbanRowFields& AFields, widgets::KanbanCard& AItem,
-                             CardPictures& pictures, const QString& galleryHome)
+TaskCardFields::TaskCardFields(const platform::RowCursor& rows)
+    : textBGColor(rows.indexOf(QStringLiteral("KBTextBGColor"))),
+      itemExpanded(rows.indexOf(QStringLiteral("KBItemExpanded"))),
+      itemExpandable(rows.indexOf(QStringLiteral("KBItemExpandable"))),
+      bitmapName(rows.indexOf(QStringLiteral("KBBitmapName"))),
+      titleColor(rows.indexOf(QStringLiteral("KBTitleColor"))),
+      markerColor(rows.indexOf(QStringLiteral("KBMarkerColor"))),
+      bitmap(rows.indexOf(QStringLiteral("KBBitmap")))
 {
-    const int background = AFields.value(QStringLiteral("KBTextBGColor")).toInt();
+}
+
+void KBDBAdapterFieldsToItem(const platform::RowCursor& AFields, const TaskCardFields& at,
+                             widgets::KanbanCard& AItem, CardPictures& pictures, const QString& galleryHome)
+{
+    const int background = AFields.value(at.textBGColor).toInt();
     AItem.defaultLook = background == defaultLookColor;
     AItem.color = platform::colorFromValue(background);
-    AItem.expanded = AFields.value(QStringLiteral("KBItemExpanded")).toBool();
-    AItem.expandable = AFields.value(QStringLiteral("KBItemExpandable")).toBool();
-    AItem.pictureName = platform::trimmed(AFields.value(QStringLiteral("KBBitmapName")).toString());
-    AItem.titleColor = platform::colorFromValue(AFields.value(QStringLiteral("KBTitleColor")).toInt());
+    AItem.expanded = AFields.value(at.itemExpanded).toBool();
+    AItem.expandable = AFields.value(at.itemExpandable).toBool();
+    AItem.pictureName = platform::trimmed(AFields.value(at.bitmapName).toString());
+    AItem.titleColor = platform::colorFromValue(AFields.value(at.titleColor).toInt());
     AItem.markerSize = cardMarkerSize;
-    AItem.markerColor = platform::colorFromValue(AFields.value(QStringLiteral("KBMarkerColor")).toInt());
-    const QString bitmap = platform::trimmed(AFields.value(QStringLiteral("KBBitmap")).toString());
+    AItem.markerColor = platform::colorFromValue(AFields.value(at.markerColor).toInt());
+    const QString bitmap = platform::trimmed(AFields.value(at.bitmap).toString());
     if (!bitmap.isEmpty())
         AItem.picture = pictures.CardThumbnail(galleryHome, bitmap);
 }

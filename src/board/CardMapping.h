@@ -4,10 +4,12 @@
 #include <QPixmap>
 #include <QString>
 
+namespace platform {
+class RowCursor;
+}
 namespace widgets {
-class KanbanRowFields;
 struct KanbanCard;
-} // namespace widgets
+}
 
 namespace board {
 
@@ -36,8 +38,24 @@ private:
 // others its height, centred the other way, in whole pixels.
 QRect thumbnailPlacement(int width, int height);
 
-// Completes a card from its task row: colours, flags, picture name, marker and picture.
-void KBDBAdapterFieldsToItem(const widgets::KanbanRowFields& AFields, widgets::KanbanCard& AItem,
-                             CardPictures& pictures, const QString& galleryHome);
+// Where the task fields a card's look comes from stand in the rows of one read; -1 for a field the
+// rows lack, which then reads as NULL.
+struct TaskCardFields
+{
+    explicit TaskCardFields(const platform::RowCursor& rows);
+
+    int textBGColor;
+    int itemExpanded;
+    int itemExpandable;
+    int bitmapName;
+    int titleColor;
+    int markerColor;
+    int bitmap;
+};
+
+// Completes a card from its task row, the current row of AFields: colours, flags, picture name, marker
+// and picture.
+void KBDBAdapterFieldsToItem(const platform::RowCursor& AFields, const TaskCardFields& at,
+                             widgets::KanbanCard& AItem, CardPictures& pictures, const QString& galleryHome);
 
 } // namespace board

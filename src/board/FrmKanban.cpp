@@ -2,7 +2,9 @@
 
 #include "BoardColumns.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
@@ -55,8 +57,11 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
         move(screen->availableGeometry().center() - rect().center());
 
     KBDBAdapter = new widgets::KanbanDatabaseAdapter(*VLKanBanBoard, this);
-    KBDBAdapter->setFieldsToItem([this](const widgets::KanbanRowFields& fields, widgets::KanbanCard& card) {
-        board::KBDBAdapterFieldsToItem(fields, card, m_cardPictures, GalleryHome);
+    KBDBAdapter->setItemMapping([this](const platform::RowCursor& rows) -> widgets::KanbanFieldsToItem {
+        return [this, at = board::TaskCardFields(rows)](const platform::RowCursor& AFields,
+                                                        widgets::KanbanCard& AItem) {
+            board::KBDBAdapterFieldsToItem(AFields, at, AItem, m_cardPictures, GalleryHome);
+        };
     });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::aboutToLoad, this,
             [this] { m_cardPictures.clear(); });
@@ -136,6 +141,7 @@ void TfrmKanban::FormShow()
 
 void TfrmKanban::ReloadBoard()
 {
+    const platform::BusyCursor busy;
     m_dataModule.ADOKBDataSet.reopen();
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QComboBox;
@@ -114,6 +115,8 @@ private:
     void setDescriptionBackground(int value);
     // Tells the user once, however many cards of one move were refused.
     void reportRowChangedElsewhere();
+    // Tasks per column number, as the statistics statement counts them.
+    std::map<int, int> taskCountsPerColumn();
 
     QWidget* createTopBar();
     QWidget* createLeftPanel();

@@ -5,6 +5,7 @@
 #include "platform/TextTrim.h"
 #include "store/KBDataModule.h"
 #include "widgets/BarChart.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,10 +20,11 @@ const QString consultantSearch = QStringLiteral("Consultant Tasks");
 const QString prioritySearch = QStringLiteral("Priority");
 const QString enterPriorityText = QStringLiteral("Please enter a priority: High, Med, Low.");
 
-const board::StatisticsBar* barLabelled(const QString& label)
+const board::StatisticsBar* barOfColumn(int columnNo)
 {
-    const auto found = std::find_if(board::statisticsBars.cbegin(), board::statisticsBars.cend(),
-                                    [&](const board::StatisticsBar& bar) { return bar.label == label; });
+    const auto found =
+        std::find_if(board::statisticsBars.cbegin(), board::statisticsBars.cend(),
+                     [&](const board::StatisticsBar& bar) { return bar.columnNo == columnNo; });
     return found == board::statisticsBars.cend() ? nullptr : &*found;
 }
 
@@ -84,21 +86,33 @@ void TfrmKanban::DrawStatistics()
     chartKBStats->setRangeMargin(40);
     chartKBStats->setPointRange(0, 3);
 
+    int point = 0;
+    for (const auto& [columnNo, count] : taskCountsPerColumn()) {
+        // Each count stands at its column's bar; a column outside the table has none.
+        const board::StatisticsBar* bar = barOfColumn(columnNo);
+        if (!bar)
+            continue;
+        chartKBStats->addPoint(bar->label, count);
+        chartKBStats->setPointColors(point++, bar->color, bar->secondColor);
+    }
+}
+
+std::map<int, int> TfrmKanban::taskCountsPerColumn()
+{
+    // Rows just loaded that are the company's whole set answer the statistics statement exactly.
+    if (m_dataModule.HoldsAllTasks()) {
+        if (std::optional<std::map<int, int>> counted = KBDBAdapter->takeRowsPerColumn())
+            return *std::move(counted);
+    }
     m_dataModule.GetTaskStatistics();
     platform::Query& statistics = m_dataModule.VLQuery;
     statistics.open();
-    QString label;
-    for (int i = 0; !statistics.eof(); ++i, statistics.next()) {
-        const int count = statistics.fieldByName(QStringLiteral("TaskCount")).toInt();
-        const int columnNo = statistics.fieldByName(QStringLiteral("KbColumnNo")).toInt();
-        // A column outside the table keeps the label of the row before.
-        for (const board::StatisticsBar& bar : board::statisticsBars) {
-            if (bar.columnNo == columnNo)
-                label = bar.label;
-        }
-        chartKBStats->addPoint(label, count);
-        if (const board::StatisticsBar* colours = barLabelled(label))
-            chartKBStats->setPointColors(i, colours->color, colours->secondColor);
+    std::map<int, int> counts;
+    for (; !statistics.eof(); statistics.next()) {
+        const QVariant columnNo = statistics.fieldByName(QStringLiteral("KbColumnNo"));
+        if (!columnNo.isNull())
+            counts[columnNo.toInt()] = statistics.fieldByName(QStringLiteral("TaskCount")).toInt();
     }
     statistics.close();
+    return counts;
 }

@@ -3,6 +3,9 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace platform {
 
 DataSet::DataSet(Connection& connection, QObject* parent) : QObject(parent), m_query(connection) {}
@@ -15,7 +18,10 @@ void DataSet::setUpdateTarget(const QString& table, const QStringList& keyFields
 
 void DataSet::open()
 {
-    m_query.open();
+    if (m_rowReader)
+        m_query.read([this](RowCursor& rows) { m_rowReader->readRows(rows); });
+    else
+        m_query.open();
     emit opened();
 }
 
@@ -61,14 +67,15 @@ struct HeldCondition
     QString postgres;
 };
 
-HeldCondition heldCondition(const QString& field, const QString& placeholder, const QVariant& held)
+HeldCondition heldCondition(const QString& field, const QString& placeholder, const QVariant& held,
+                            ParamType type)
 {
     if (held.isNull()) {
         const QString isNull = QStringLiteral("%1 IS NULL").arg(field);
         return {isNull, isNull, isNull};
     }
     const QString equal = QStringLiteral("%1 = :%2").arg(field, placeholder);
-    if (paramTypeOf(held) != ParamType::Text)
+    if (type != ParamType::Text)
         return {equal, equal, equal};
     return {equal + QStringLiteral(" COLLATE Latin1_General_BIN2"), equal + QStringLiteral(" COLLATE BINARY"),
             QStringLiteral("CAST(%1 AS TEXT) = :%2").arg(field, placeholder)};
@@ -86,10 +93,16 @@ int DataSet::writeFieldsIfUnchanged(int row, const QList<FieldValue>& values, co
     return write(row, values, heldFields);
 }
 
+int DataSet::writeFieldsIfUnchanged(const QList<FieldValue>& asRead, const QList<FieldValue>& values)
+{
+    const int changed = writeWhere(asRead, values);
+    if (changed > 0)
+        emit recordChangeComplete();
+    return changed;
+}
+
 int DataSet::write(int row, const QList<FieldValue>& values, const QStringList& heldFields)
 {
-    if (m_updateTable.isEmpty() || m_keyFields.isEmpty())
-        throw DatabaseError(QStringLiteral("The result set cannot be written back: it names no table."));
     if (row < 0 || row >= m_query.m_rows.size())
         throw DatabaseError(QStringLiteral("No such record."));
     QSqlRecord& held = m_query.m_rows[row];
@@ -99,19 +112,58 @@ int DataSet::write(int row, const QList<FieldValue>& values, const QStringList& 
             throw DatabaseError(QStringLiteral("Field %1 not found.").arg(field));
         return index;
     };
+    for (const FieldValue& written : values)
+        indexOf(written.field);
+    QList<FieldValue> asRead;
+    for (const QString& key : std::as_const(m_keyFields))
+        asRead.append({key, held.value(indexOf(key)), ParamType::Text});
+    for (const QString& field : heldFields) {
+        const QVariant value = held.value(indexOf(field));
+        asRead.append({field, value, paramTypeOf(value)});
+    }
+    const int changed = writeWhere(asRead, values);
+    if (changed == 0)
+        return 0;
+    for (const FieldValue& written : values)
+        held.setValue(indexOf(written.field), written.value);
+    emit recordChangeComplete();
+    return changed;
+}
+
+int DataSet::writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>& values)
+{
+    if (m_updateTable.isEmpty() || m_keyFields.isEmpty())
+        throw DatabaseError(QStringLiteral("The result set cannot be written back: it names no table."));
+    const auto isKey = [this](const QString& field) {
+        return m_keyFields.contains(field, Qt::CaseInsensitive);
+    };
 
     QStringList assignments;
     for (qsizetype i = 0; i < values.size(); ++i)
         assignments.append(QStringLiteral("%1 = :PValue%2").arg(values.at(i).field).arg(i));
-    QStringList keyConditions;
-    for (qsizetype i = 0; i < m_keyFields.size(); ++i)
-        keyConditions.append(QStringLiteral("%1 = :PKey%2").arg(m_keyFields.at(i)).arg(i));
     // The key matches on every engine alike; only the held fields' conditions differ.
+    QList<FieldValue> keys;
+    for (const QString& key : std::as_const(m_keyFields)) {
+        const auto given = std::find_if(asRead.cbegin(), asRead.cend(), [&](const FieldValue& value) {
+            return value.field.compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (given == asRead.cend())
+            throw DatabaseError(QStringLiteral("Field %1 not found.").arg(key));
+        keys.append(*given);
+    }
+    QStringList keyConditions;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        keyConditions.append(QStringLiteral("%1 = :PKey%2").arg(keys.at(i).field).arg(i));
     HeldCondition where{keyConditions.join(QLatin1String(" AND ")), {}, {}};
     where.sqlite = where.postgres = where.sqlServer;
-    for (qsizetype i = 0; i < heldFields.size(); ++i) {
-        const HeldCondition condition = heldCondition(heldFields.at(i), QStringLiteral("PHeld%1").arg(i),
-                                                      held.value(indexOf(heldFields.at(i))));
+    QList<FieldValue> held;
+    for (const FieldValue& value : asRead) {
+        if (!isKey(value.field))
+            held.append(value);
+    }
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        const HeldCondition condition = heldCondition(held.at(i).field, QStringLiteral("PHeld%1").arg(i),
+                                                      held.at(i).value, held.at(i).type);
         where.sqlServer += QStringLiteral(" AND ") + condition.sqlServer;
         where.sqlite += QStringLiteral(" AND ") + condition.sqlite;
         where.postgres += QStringLiteral(" AND ") + condition.postgres;
@@ -122,25 +174,15 @@ int DataSet::write(int row, const QList<FieldValue>& values, const QStringList& 
     statement.setText(Statement(update + where.sqlServer)
                           .onSqlite(update + where.sqlite)
                           .onPostgres(update + where.postgres));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        indexOf(values.at(i).field);
+    for (qsizetype i = 0; i < values.size(); ++i)
         statement.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        statement.setParam(QStringLiteral("PKey%1").arg(i), keys.at(i).value, keys.at(i).type);
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        if (!held.at(i).value.isNull())
+            statement.setParam(QStringLiteral("PHeld%1").arg(i), held.at(i).value, held.at(i).type);
     }
-    for (qsizetype i = 0; i < m_keyFields.size(); ++i)
-        statement.setParam(QStringLiteral("PKey%1").arg(i), held.value(indexOf(m_keyFields.at(i))),
-                           ParamType::Text);
-    for (qsizetype i = 0; i < heldFields.size(); ++i) {
-        const QVariant value = held.value(indexOf(heldFields.at(i)));
-        if (!value.isNull())
-            statement.setParam(QStringLiteral("PHeld%1").arg(i), value, paramTypeOf(value));
-    }
-    const int changed = statement.execSQL();
-    if (changed == 0)
-        return 0;
-    for (const FieldValue& written : values)
-        held.setValue(indexOf(written.field), written.value);
-    emit recordChangeComplete();
-    return changed;
+    return statement.execSQL();
 }
 
 int DataSet::findRow(const QString& field, const QString& value) const

@@ -6,6 +6,15 @@
 
 namespace platform {
 
+// Takes the rows of each opening of a result set as they are read, in place of the set holding them.
+class RowReader
+{
+public:
+    virtual ~RowReader() = default;
+    // rows stands before the first row. What this raises fails the opening.
+    virtual void readRows(RowCursor& rows) = 0;
+};
+
 // A result set whose rows feed a view, and which writes a changed field of one row back
 // to its table by key, then announces the completed change.
 class DataSet : public QObject
@@ -19,8 +28,15 @@ public:
 
     // Table and key columns a row is written back to.
     void setUpdateTarget(const QString& table, const QStringList& keyFields);
+    const QStringList& keyFields() const { return m_keyFields; }
 
-    // Opens with the command text and parameter values as they stand; announces opened().
+    // With a reader, each opening hands it the rows and holds none (rows() stays empty); without one,
+    // the rows are held. The reader must outlive the set or be taken away first.
+    void setRowReader(RowReader* reader) { m_rowReader = reader; }
+    RowReader* rowReader() const { return m_rowReader; }
+
+    // Opens with the command text and parameter values as they stand; announces opened() once the
+    // rows are held or read.
     void open();
     void close();
     // Closes and opens again with the same command and values.
@@ -42,6 +58,9 @@ public:
     // heldFields still holds the value the held row has: NULL as NULL, text with its letter case,
     // so that a change someone else made since the rows were read is never overwritten.
     int writeFieldsIfUnchanged(int row, const QList<FieldValue>& values, const QStringList& heldFields);
+    // The same for a row that was read but not held: asRead gives the row's value of every key field,
+    // which names the table row, and of each field that must still hold its value there.
+    int writeFieldsIfUnchanged(const QList<FieldValue>& asRead, const QList<FieldValue>& values);
     // The held row whose field holds value (text compared exactly), or -1.
     int findRow(const QString& field, const QString& value) const;
 
@@ -52,8 +71,11 @@ signals:
 
 private:
     int write(int row, const QList<FieldValue>& values, const QStringList& heldFields);
+    // One UPDATE of values where the key fields and the other fields of asRead hold its values.
+    int writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>& values);
 
     Query m_query;
+    RowReader* m_rowReader = nullptr;
     QString m_updateTable;
     QStringList m_keyFields;
 };

@@ -146,6 +146,16 @@ void Query::open()
     m_open = true;
 }
 
+void Query::read(const std::function<void(RowCursor& rows)>& reader)
+{
+    close();
+    QSqlQuery query = run();
+    RowCursor rows(query);
+    reader(rows);
+    query.finish();
+    m_open = true;
+}
+
 void Query::close()
 {
     m_rows.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RowCursor.h"
 #include "Statement.h"
 
 #include <QSqlQuery>
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace platform {
 
@@ -21,7 +24,8 @@ enum class ParamType
 };
 
 // A statement with named parameters written ":Name". Names are matched without regard to
-// case; a statement whose parameter was never bound is refused. Rows, once opened, are held.
+// case; a statement whose parameter was never bound is refused. Rows are held once opened, or handed
+// to a reader as they are read.
 class Query
 {
 public:
@@ -44,6 +48,10 @@ public:
 
     // Runs the statement and holds its rows; the current row is the first.
     void open();
+    // Runs the statement and hands reader a cursor over its rows, read forward once and held nowhere;
+    // the query is then open without rows. What reader raises, or a row that cannot be read, leaves it
+    // closed.
+    void read(const std::function<void(RowCursor& rows)>& reader);
     void close();
     bool isOpen() const { return m_open; }
 

@@ -45,6 +45,9 @@ public:
     bool DoFetchSelectedKBItem();
     bool CheckIfTargetExist();
 
+    // Whether ADOKBDataSet's command is FetchItems': every task of the company, no search.
+    bool HoldsAllTasks() const { return m_holdsAllTasks; }
+
     // Searches replace the cards' result set; an empty criterion lists all ad-hoc or consultant tasks.
     bool DoKBAdHocQuery();
     bool DoKBConsultantQuery();
@@ -86,5 +89,6 @@ private:
     const QString m_programFolder;
     QString m_udlFolder;
     bool m_dbConnected = false;
+    bool m_holdsAllTasks = false;
     QString m_statusText;
 };

@@ -1,6 +1,7 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Transactions.h"
 
 namespace statements = store::statements;
@@ -38,7 +39,9 @@ bool TKBDataModule::openKanbanSearch(const QString& failureMessage, const platfo
                                      const QString& searchPattern)
 {
     return platform::runReportingFailure(failureMessage, [&] {
+        const platform::BusyCursor busy;
         ADOKBDataSet.command().setText(statement);
+        m_holdsAllTasks = false;
         emit itemSourceReset();
         ADOKBDataSet.command().setParam(QStringLiteral("PCoId"), m_workContext.CompanyCode, ParamType::Text);
         ADOKBDataSet.command().setParam(QStringLiteral("PSearchCrit"), searchPattern, ParamType::Text);

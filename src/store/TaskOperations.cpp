@@ -1,6 +1,7 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
 
+#include "platform/BusyCursor.h"
 #include "platform/Transactions.h"
 
 namespace statements = store::statements;
@@ -11,7 +12,9 @@ bool TKBDataModule::FetchItems()
     ADOKBDataSet.close();
     return platform::runReportingFailure(
         QStringLiteral("FetchItems - Failed, Check Image in Agents,  Details: "), [this] {
+            const platform::BusyCursor busy;
             ADOKBDataSet.command().setText(statements::fetchItems());
+            m_holdsAllTasks = true;
             emit itemSourceReset();
             ADOKBDataSet.command().setParam(QStringLiteral("PCoId"), m_workContext.CompanyCode,
                                             ParamType::Text);

@@ -4,15 +4,17 @@
 #include <QMetaType>
 #include <QPixmap>
 #include <QString>
+#include <QVariantList>
 
 namespace widgets {
 
-// One card of a kanban board.
+// One card of a kanban board. Bound to a result set, its key, title, text and column are its row's
+// as read, until a write-back changes both (KanbanDatabaseAdapter).
 struct KanbanCard
 {
     QString key;
-    QString title;
-    QString text;
+    QString title;           // null for a NULL field
+    QString text;            // null for a NULL field
     QColor color;            // background, unless defaultLook
     bool defaultLook = true; // the board's own card colours
     bool expanded = true;    // the text is shown
@@ -22,6 +24,9 @@ struct KanbanCard
     int markerSize = 0; // height of the marker along the top edge; 0 shows none
     QColor markerColor;
     QPixmap picture; // shown at most 35 x 35
+    // Its row's values of the result set's other key fields, as read, for the write-back; the cards of
+    // rows that hold the same share one list.
+    QVariantList otherKeys;
 };
 
 // What a drop would do, handed to the board's before-drop handler, which may refuse it.

@@ -2,40 +2,54 @@
 
 #include "KanbanBoard.h"
 
-#include "platform/DataSet.h"
+#include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 
 #include <QScopeGuard>
 
 namespace widgets {
 
-QVariant KanbanRowFields::value(const QString& name) const
+namespace {
+
+// Text as a value to match or write: a null text stands for NULL.
+QVariant textValue(const QString& text)
 {
-    auto found = m_indexes.constFind(name);
-    if (found == m_indexes.cend())
-        found = m_indexes.insert(name, m_row.indexOf(name));
-    return *found < 0 ? QVariant() : m_row.value(*found);
+    return text.isNull() ? QVariant() : QVariant(text);
 }
+
+} // namespace
 
 KanbanDatabaseAdapter::KanbanDatabaseAdapter(KanbanBoard& board, QObject* parent)
     : QObject(parent), m_board(board)
 {
     connect(&board.model(), &KanbanModel::cardMoved, this,
-            [this](const KanbanCard& card, int, int toColumn, int fromIndex) {
-                writeBack(card, toColumn, fromIndex);
+            [this](const KanbanCard& card, int fromColumn, int toColumn, int fromIndex) {
+                writeBack(card, toColumn, fromColumn, fromIndex, card.title, card.text);
             });
-    connect(&board.model(), &KanbanModel::cardEdited, this,
-            [this](const KanbanCard& card, int column) { writeBack(card, column, -1); });
+    connect(
+        &board.model(), &KanbanModel::cardEdited, this,
+        [this](const KanbanCard& card, int column, const QString& titleBefore, const QString& textBefore) {
+            writeBack(card, column, column, -1, titleBefore, textBefore);
+        });
+}
+
+KanbanDatabaseAdapter::~KanbanDatabaseAdapter()
+{
+    if (m_dataSet && m_dataSet->rowReader() == this)
+        m_dataSet->setRowReader(nullptr);
 }
 
 void KanbanDatabaseAdapter::setItemSource(platform::DataSet* dataSet, const ItemSource& source)
 {
     if (m_dataSet != dataSet) {
-        if (m_dataSet)
+        if (m_dataSet) {
             disconnect(m_dataSet, nullptr, this, nullptr);
+            if (m_dataSet->rowReader() == this)
+                m_dataSet->setRowReader(nullptr);
+        }
         m_dataSet = dataSet;
         if (m_dataSet) {
-            connect(m_dataSet, &platform::DataSet::opened, this, &KanbanDatabaseAdapter::load);
+            m_dataSet->setRowReader(this);
             connect(m_dataSet, &platform::DataSet::closed, this, &KanbanDatabaseAdapter::clear);
         }
     }
@@ -47,63 +61,75 @@ void KanbanDatabaseAdapter::setActive(bool active)
     m_active = active;
 }
 
+std::optional<std::map<int, int>> KanbanDatabaseAdapter::takeRowsPerColumn()
+{
+    return std::exchange(m_rowsPerColumn, std::nullopt);
+}
+
 void KanbanDatabaseAdapter::clear()
 {
+    m_rowsPerColumn.reset();
     if (m_active)
         m_board.model().clearCards();
 }
 
-void KanbanDatabaseAdapter::load()
+void KanbanDatabaseAdapter::readRows(platform::RowCursor& rows)
 {
-    if (!m_active || !m_dataSet)
+    m_rowsPerColumn.reset();
+    if (!m_active)
         return;
     emit aboutToLoad();
-    m_board.beginUpdate();
-    const auto resume = qScopeGuard([this] { m_board.endUpdate(); });
     KanbanModel& model = m_board.model();
+    std::map<int, int> rowsPerColumn;
+    bool complete = false;
+    m_board.beginUpdate();
+    // A load cut short shows no card rather than some.
+    const auto resume = qScopeGuard([&] {
+        if (!complete)
+            model.clearCards();
+        m_board.endUpdate();
+    });
     model.clearCards();
-    QHash<QString, int> indexes;
-    for (const QSqlRecord& row : m_dataSet->rows()) {
-        const KanbanRowFields fields(row, indexes);
-        bool isNumber = false;
-        const int column = fields.value(m_source.columnField).toInt(&isNumber);
-        if (!isNumber || column < 0 || column >= model.boardColumnCount())
+    KanbanCardReader reader(rows, m_source, m_dataSet->keyFields(), m_mapping);
+    while (rows.next()) {
+        const std::optional<int> column = reader.column(rows);
+        if (!column)
             continue;
-        KanbanCard card;
-        card.key = fields.value(m_source.keyField).toString();
-        card.title = fields.value(m_source.titleField).toString();
-        card.text = fields.value(m_source.textField).toString();
-        if (m_fieldsToItem)
-            m_fieldsToItem(fields, card);
-        model.addCard(column, std::move(card));
+        ++rowsPerColumn[*column];
+        if (*column >= 0 && *column < model.boardColumnCount())
+            model.addCard(*column, reader.card(rows));
     }
+    complete = true;
+    m_rowsPerColumn = std::move(rowsPerColumn);
 }
 
-void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int fromIndex)
+void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int columnBefore, int fromIndex,
+                                      const QString& titleBefore, const QString& textBefore)
 {
     if (!m_active || !m_dataSet)
         return;
-    const int row = m_dataSet->findRow(m_source.keyField, card.key);
-    if (row < 0)
-        return;
+    m_rowsPerColumn.reset();
     using platform::ParamType;
+    QList<platform::DataSet::FieldValue> asRead{
+        {m_source.keyField, card.key, ParamType::Text},
+        {m_source.titleField, textValue(titleBefore), ParamType::Text},
+        {m_source.textField, textValue(textBefore), ParamType::Text},
+        {m_source.columnField, columnBefore, ParamType::Integer}};
+    const QStringList otherKeys = otherKeyFields(m_dataSet->keyFields(), m_source);
+    for (qsizetype i = 0; i < otherKeys.size(); ++i)
+        asRead.append({otherKeys.at(i), card.otherKeys.value(i), ParamType::Text});
     int changed = 0;
     const bool completed = platform::runReportingErrors([&] {
         changed = m_dataSet->writeFieldsIfUnchanged(
-            row,
-            {{m_source.titleField, card.title, ParamType::Text},
-             {m_source.textField, card.text, ParamType::Text},
-             {m_source.columnField, column, ParamType::Integer}},
-            {m_source.titleField, m_source.textField, m_source.columnField});
+            asRead, {{m_source.titleField, textValue(card.title), ParamType::Text},
+                     {m_source.textField, textValue(card.text), ParamType::Text},
+                     {m_source.columnField, column, ParamType::Integer}});
     });
     if (changed > 0)
         return;
     // A card its row did not take goes back as it was read: the board shows only what is stored.
-    const QSqlRecord& held = m_dataSet->rows().at(row);
     const KanbanCard refused = card; // card may be the model's own, which putBack replaces
-    m_board.model().putBack(card.key, column, held.value(m_source.columnField).toInt(), fromIndex,
-                            held.value(m_source.titleField).toString(),
-                            held.value(m_source.textField).toString());
+    m_board.model().putBack(card.key, column, columnBefore, fromIndex, titleBefore, textBefore);
     if (completed)
         emit rowChangedElsewhere(refused);
 }

@@ -1,59 +1,42 @@
 #pragma once
 
 #include "KanbanCard.h"
+#include "KanbanCardReader.h"
 
-#include <QHash>
+#include "platform/DataSet.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QSqlRecord>
 
-#include <functional>
-
-namespace platform {
-class DataSet;
-}
+#include <map>
+#include <optional>
 
 namespace widgets {
 
 class KanbanBoard;
 
-// One row's fields by name, without regard to case, as the row-to-card mapping reads them.
-class KanbanRowFields
-{
-public:
-    KanbanRowFields(const QSqlRecord& row, QHash<QString, int>& indexes) : m_row(row), m_indexes(indexes) {}
-    // Invalid when the row has no such field.
-    QVariant value(const QString& name) const;
-
-private:
-    const QSqlRecord& m_row;
-    QHash<QString, int>& m_indexes; // shared by every row of a load, so each name is looked up once
-};
-
-// Binds a board to a result set: each time the set opens, every card is built again from its rows;
-// a card dropped in another column or edited in place is written back to its row, found by key, as
-// long as that row still holds the title, text and column the card was read with. Otherwise the card
-// goes back to where and what it was.
-class KanbanDatabaseAdapter : public QObject
+// Binds a board to a result set: each time the set opens, every card is built again straight from its
+// rows as they are read, and the set holds none of them. A card dropped in another column or edited in
+// place is written back to its row, found by key, as long as that row still holds the title, text and
+// column the card was read with. Otherwise the card goes back to where and what it was.
+class KanbanDatabaseAdapter : public QObject, private platform::RowReader
 {
     Q_OBJECT
 public:
-    struct ItemSource
-    {
-        QString keyField;
-        QString titleField;
-        QString textField;
-        QString columnField;
-    };
-    // Completes a card from its row after key, title, text and column are set.
-    using FieldsToItem = std::function<void(const KanbanRowFields& fields, KanbanCard& item)>;
+    using ItemSource = KanbanItemSource;
 
     explicit KanbanDatabaseAdapter(KanbanBoard& board, QObject* parent = nullptr);
+    ~KanbanDatabaseAdapter() override;
 
     void setItemSource(platform::DataSet* dataSet, const ItemSource& source);
     void setActive(bool active);
     bool isActive() const { return m_active; }
-    void setFieldsToItem(FieldsToItem fieldsToItem) { m_fieldsToItem = std::move(fieldsToItem); }
+    // Completes the cards beyond key, title, text and column.
+    void setItemMapping(KanbanItemMapping mapping) { m_mapping = std::move(mapping); }
+
+    // How many rows of the last load held each column number (numbers outside the board too), given
+    // once after a load that read every row; nothing once taken, or after a card was written back.
+    std::optional<std::map<int, int>> takeRowsPerColumn();
 
 signals:
     // A load begins: every card is about to be built again.
@@ -63,16 +46,19 @@ signals:
     void rowChangedElsewhere(const widgets::KanbanCard& card);
 
 private:
-    void load();
+    void readRows(platform::RowCursor& rows) override;
     void clear();
-    // fromIndex: where a moved card stood in its column before, to go back there.
-    void writeBack(const KanbanCard& card, int column, int fromIndex);
+    // The card with its title, text and column as its row held them before the change (the column it
+    // left, at fromIndex, for a move) is written back with column.
+    void writeBack(const KanbanCard& card, int column, int columnBefore, int fromIndex,
+                   const QString& titleBefore, const QString& textBefore);
 
     KanbanBoard& m_board;
     QPointer<platform::DataSet> m_dataSet;
     ItemSource m_source;
-    FieldsToItem m_fieldsToItem;
+    KanbanItemMapping m_mapping;
     bool m_active = false;
+    std::optional<std::map<int, int>> m_rowsPerColumn;
 };
 
 } // namespace widgets

@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 namespace widgets {
 
@@ -278,11 +279,11 @@ bool KanbanModel::editCard(int column, int row, const QString& title, const QStr
     if (column < 0 || column >= boardColumnCount() || row < 0 || row >= cardCount(column))
         return false;
     KanbanCard& edited = m_columns[column].cards[storageIndex(column, row)];
-    edited.title = title;
-    edited.text = text;
+    const QString titleBefore = std::exchange(edited.title, title);
+    const QString textBefore = std::exchange(edited.text, text);
     const QModelIndex changed = cardIndex(column, row);
     emit dataChanged(changed, changed);
-    emit cardEdited(edited, column);
+    emit cardEdited(edited, column, titleBefore, textBefore);
     return true;
 }
 

@@ -81,7 +81,9 @@ signals:
     // Once a drop is complete, for each card, the last first. fromIndex: the card's place among the
     // cards of fromColumn that stayed, where putBack() returns it to the place it left.
     void cardMoved(const widgets::KanbanCard& card, int fromColumn, int toColumn, int fromIndex);
-    void cardEdited(const widgets::KanbanCard& card, int column);
+    // titleBefore, textBefore: what the card held before the edit.
+    void cardEdited(const widgets::KanbanCard& card, int column, const QString& titleBefore,
+                    const QString& textBefore);
 
 private:
     struct Column

@@ -1,32 +1,36 @@
 #include "board/CardMapping.h"
+#include "platform/RowCursor.h"
 #include "TestFiles.h"
 #include "widgets/KanbanCard.h"
-#include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QImage>
-#include <QSqlField>
-#include <QSqlRecord>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QSqlRecord taskRow(const QVariantMap& values)
+// The card made from a row holding values, read as the board reads its rows: through a driver's cursor.
+widgets::KanbanCard mapped(const QVariantMap& values, board::CardPictures& pictures,
+                           const QString& galleryHome)
 {
-    QSqlRecord row;
-    for (auto value = values.cbegin(); value != values.cend(); ++value) {
-        QSqlField field(value.key(), value.value().metaType());
-        field.setValue(value.value());
-        row.append(field);
-    }
-    return row;
-}
-
-widgets::KanbanCard mapped(const QSqlRecord& row, board::CardPictures& pictures, const QString& galleryHome)
-{
-    QHash<QString, int> indexes;
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("rows"));
+    QStringList fields;
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        fields.append(QStringLiteral("? AS %1").arg(value.key()));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT ") + fields.join(QLatin1String(", ")));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
     widgets::KanbanCard card;
-    board::KBDBAdapterFieldsToItem(widgets::KanbanRowFields(row, indexes), card, pictures, galleryHome);
+    if (!query.exec())
+        return card;
+    platform::RowCursor row(query);
+    const board::TaskCardFields at(row);
+    if (row.next())
+        board::KBDBAdapterFieldsToItem(row, at, card, pictures, galleryHome);
     return card;
 }
 
@@ -69,6 +73,13 @@ class TestCardMapping : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+    }
+
     void colourFlagsAndMarkerComeFromTheRow_data()
     {
         QTest::addColumn<int>("background");
@@ -83,14 +94,14 @@ private slots:
         QFETCH(int, background);
         QFETCH(bool, defaultLook);
         board::CardPictures pictures(QDir::tempPath() + '/');
-        const widgets::KanbanCard card = mapped(taskRow({{"KBTextBGColor", background},
-                                                         {"KBItemExpanded", false},
-                                                         {"KBItemExpandable", true},
-                                                         {"KBBitmapName", "  Alice Brennan "},
-                                                         {"KBTitleColor", 8388608},
-                                                         {"KBMarkerColor", 4095231},
-                                                         {"KBMarkerSize", 9},
-                                                         {"KBBitmap", "  "}}),
+        const widgets::KanbanCard card = mapped({{"KBTextBGColor", background},
+                                                 {"KBItemExpanded", false},
+                                                 {"KBItemExpandable", true},
+                                                 {"KBBitmapName", "  Alice Brennan "},
+                                                 {"KBTitleColor", 8388608},
+                                                 {"KBMarkerColor", 4095231},
+                                                 {"KBMarkerSize", 9},
+                                                 {"KBBitmap", "  "}},
                                                 pictures, QString());
         QCOMPARE(card.defaultLook, defaultLook);
         if (!defaultLook)

@@ -2,12 +2,14 @@
 #include "BoardTestSupport.h"
 #include "ScriptedDialogs.h"
 #include "store/CurrentTask.h"
+#include "store/KanbanStatements.h"
 #include "store/KBDataModule.h"
 #include "store/WorkContext.h"
 #include "TestDatabases.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -15,8 +17,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/ColorValue.h"
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
 
 using boardtest::BoardWindow;
@@ -29,6 +33,17 @@ void search(BoardWindow& w, const QString& option, const QString& criterion)
     w.window->findChild<QComboBox*>("cboKBSearch")->setEditText(option);
     w.window->findChild<QLineEdit*>("edtKBsearchCrit")->setText(criterion);
     w.window->findChild<QToolButton*>("btnKBSearch")->click();
+}
+
+// Each bar of the chart as its text and its two colours.
+QStringList barLooks(const BoardWindow& w)
+{
+    QStringList looks;
+    for (int i = 0; i < w.chart().pointCount(); ++i)
+        looks.append(QString("%1 %2 %3")
+                         .arg(w.chart().pointText(i), w.chart().point(i).color.name(),
+                              w.chart().point(i).secondColor.name()));
+    return looks;
 }
 
 QStringList sorted(QStringList keys)
@@ -124,6 +139,91 @@ private slots:
         w.window->ReloadBoard();
         w.window->ReloadBoard();
         QCOMPARE(w.shownKeys().size(), shown);
+    }
+
+    // Each card holds what its row holds, by the mapping's rules, in its row's column.
+    void everyCardShowsItsTaskRow_data() { testlib::addBackendRows(); }
+
+    void everyCardShowsItsTaskRow()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.execDirect(
+            QString(
+                "INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, "
+                "KBPriority, KBBitmap, KBBitmapName, KBItemExpanded, KBItemExpandable, KBMarkerColor, "
+                "KBTitleColor) VALUES ('{NULLS}', '%1', 1, 'No text', NULL, 255, 'Low', NULL, NULL, %2, %2, "
+                "65280, 32768), ('{EMPTY}', '%1', 2, '', '', 16711680, 'High', '  ', ' Pat ', %3, %2, 0, 0)")
+                .arg(boardtest::demoCompany(), backend == Backend::Postgres ? "false" : "0",
+                     backend == Backend::Postgres ? "true" : "1")));
+        QVERIFY(w.show());
+
+        QSqlQuery rows(w.direct());
+        rows.prepare(
+            store::statements::fetchItems().textFor(platform::Dialect::SqlServer).replace(":PCoId", "?"));
+        rows.addBindValue(boardtest::demoCompany());
+        QVERIFY(rows.exec());
+        int cards = 0;
+        while (rows.next()) {
+            const int column = rows.value("KBColumnNo").toInt();
+            if (column < 0 || column > 3)
+                continue;
+            ++cards;
+            const QString key = rows.value("KBGuidKey").toString();
+            const auto [shownIn, row] = w.cardPlace(key);
+            QCOMPARE(shownIn, column);
+            const widgets::KanbanCard& card = w.board().model().card(column, row);
+            QCOMPARE(card.title, rows.value("KBTitle").toString());
+            QCOMPARE(card.title.isNull(), rows.value("KBTitle").isNull());
+            QCOMPARE(card.text, rows.value("KBText").toString());
+            QCOMPARE(card.text.isNull(), rows.value("KBText").isNull());
+            const int background = rows.value("KBTextBGColor").toInt();
+            QCOMPARE(card.defaultLook, background == -1);
+            QCOMPARE(card.color, platform::colorFromValue(background));
+            QCOMPARE(card.expanded, rows.value("KBItemExpanded").toBool());
+            QCOMPARE(card.expandable, rows.value("KBItemExpandable").toBool());
+            QCOMPARE(card.pictureName, rows.value("KBBitmapName").toString().trimmed());
+            QCOMPARE(card.titleColor, platform::colorFromValue(rows.value("KBTitleColor").toInt()));
+            QCOMPARE(card.markerColor, platform::colorFromValue(rows.value("KBMarkerColor").toInt()));
+            QCOMPARE(card.markerSize, 3);
+            if (rows.value("KBBitmap").toString().trimmed().isEmpty())
+                QVERIFY(card.picture.isNull());
+            QCOMPARE(card.otherKeys, QVariantList{boardtest::demoCompany()});
+        }
+        QCOMPARE(w.board().model().totalCardCount(), cards);
+        QVERIFY(cards > 2 && w.cardPlace("{NULLS}").first == 1 && w.cardPlace("{EMPTY}").first == 2);
+    }
+
+    void aLongLoadShowsTheBusyCursor_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Refresh") << "Refresh";
+        QTest::newRow("a search") << "search";
+        QTest::newRow("a reload") << "reload";
+    }
+
+    void aLongLoadShowsTheBusyCursor()
+    {
+        QFETCH(QString, action);
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QList<int> shapes;
+        connect(w.window->findChild<widgets::KanbanDatabaseAdapter*>(),
+                &widgets::KanbanDatabaseAdapter::aboutToLoad, this, [&] {
+                    const QCursor* cursor = QGuiApplication::overrideCursor();
+                    shapes.append(cursor ? cursor->shape() : -1);
+                });
+        if (action == "Refresh")
+            w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        else if (action == "search")
+            search(w, "Priority", "H");
+        else
+            w.window->ReloadBoard();
+        QCOMPARE(shapes, QList<int>{Qt::WaitCursor});
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     void theBoardTakesTheRoomAWiderWindowGives()
@@ -313,7 +413,15 @@ private slots:
         BoardWindow w(backend, testlib::Content::Tables);
         QVERIFY(w.isReady());
         QSqlQuery fill(w.direct());
-        for (const auto& [key, column] : {std::pair{"t1", 0}, {"t2", 3}, {"t3", 0}, {"t4", 3}, {"t5", 3}}) {
+        // Rows outside the board's columns get no bar, the first of them included.
+        for (const auto& [key, column] : {std::pair{"t0", -1},
+                                          {"t1", 0},
+                                          {"t2", 3},
+                                          {"t3", 0},
+                                          {"t4", 3},
+                                          {"t5", 3},
+                                          {"t6", 4},
+                                          {"t7", 9}}) {
             QVERIFY(
                 fill.exec(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
                                   "KBTextBGColor, KBPriority) VALUES ('%1', '%2', %3, 'T', 'X', -1, 'Low')")
@@ -321,11 +429,17 @@ private slots:
                               .arg(column)));
         }
         QVERIFY(w.show());
-        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Completed: 3"}));
-        QCOMPARE(w.chart().point(0).color, QColor(0, 0, 128));
-        QCOMPARE(w.chart().point(1).color, QColor(255, 0, 0));
-        QCOMPARE(w.chart().point(1).secondColor, QColor(255, 168, 168));
+        // Counted from the rows just loaded, the company's whole set: no statistics statement was sent.
+        const QString statisticsStatement =
+            store::statements::taskStatistics().textFor(platform::Dialect::SqlServer);
+        QVERIFY(w.module.VLQuery.text() != statisticsStatement);
+        const QStringList bars{"To-Do: 2 #000080 #a6c9f0", "Completed: 3 #ff0000 #ffa8a8"};
+        QCOMPARE(barLooks(w), bars);
         QCOMPARE(w.chart().findChildren<QWidget*>().first()->accessibleName(), QString("To-Do: 2"));
+        // The statement, as written, gives the same bars.
+        w.window->findChild<QPushButton*>("btnShowStats")->click();
+        QCOMPARE(w.module.VLQuery.text(), statisticsStatement);
+        QCOMPARE(barLooks(w), bars);
 
         // A search narrows the cards, not the counts.
         search(w, "Priority", "H");

@@ -243,16 +243,22 @@ private slots:
         testlib::addBackendColumn();
         QTest::addColumn<QString>("otherUser"); // run between the read and the write; empty: nothing
         QTest::addColumn<int>("changed");
+        QTest::addColumn<bool>("held"); // the row as the set holds it, or its values as read given
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("nothing changed meanwhile, a NULL as read", backend) << "" << 1;
-            testlib::newBackendRow("the same values written again", backend)
-                << "UPDATE HELD SET HName = 'first', HCount = 1" << 1;
-            testlib::newBackendRow("text changed in letter case only", backend)
-                << "UPDATE HELD SET HName = 'First'" << 0;
-            testlib::newBackendRow("a number changed", backend) << "UPDATE HELD SET HCount = 2" << 0;
-            testlib::newBackendRow("text emptied to NULL", backend) << "UPDATE HELD SET HName = NULL" << 0;
-            testlib::newBackendRow("a NULL filled", backend) << "UPDATE HELD SET HNote = ''" << 0;
-            testlib::newBackendRow("the row deleted", backend) << "DELETE FROM HELD" << 0;
+            for (const bool held : {true, false}) {
+                const auto row = [&](const char* tag) {
+                    return std::ref(testlib::newBackendRow(
+                        qPrintable(QString("%1, %2").arg(tag, held ? "held" : "as read")), backend));
+                };
+                row("nothing changed meanwhile, a NULL as read") << "" << 1 << held;
+                row("the same values written again")
+                    << "UPDATE HELD SET HName = 'first', HCount = 1" << 1 << held;
+                row("text changed in letter case only") << "UPDATE HELD SET HName = 'First'" << 0 << held;
+                row("a number changed") << "UPDATE HELD SET HCount = 2" << 0 << held;
+                row("text emptied to NULL") << "UPDATE HELD SET HName = NULL" << 0 << held;
+                row("a NULL filled") << "UPDATE HELD SET HNote = ''" << 0 << held;
+                row("the row deleted") << "DELETE FROM HELD" << 0 << held;
+            }
         }
     }
 
@@ -261,6 +267,7 @@ private slots:
         QFETCH(Backend, backend);
         QFETCH(QString, otherUser);
         QFETCH(int, changed);
+        QFETCH(bool, held);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         SampleDatabase sample(backend);
         QVERIFY(sample.created);
@@ -285,13 +292,23 @@ private slots:
         };
         const QStringList theirs = storedRow();
 
-        QCOMPARE(dataSet.writeFieldsIfUnchanged(
-                     0, {{"HCount", 7, ParamType::Integer}, {"HName", "second", ParamType::Text}},
-                     {"HCount", "HName", "HNote"}),
+        const QList<platform::DataSet::FieldValue> values{{"HCount", 7, ParamType::Integer},
+                                                          {"HName", "second", ParamType::Text}};
+        const QList<platform::DataSet::FieldValue> asRead{{"hkey", "A", ParamType::Text},
+                                                          {"HCount", 1, ParamType::Integer},
+                                                          {"HName", "first", ParamType::Text},
+                                                          {"HNote", QVariant(), ParamType::Text}};
+
+        QCOMPARE(held ? dataSet.writeFieldsIfUnchanged(0, values, {"HCount", "HName", "HNote"})
+                      : dataSet.writeFieldsIfUnchanged(asRead, values),
                  changed);
 
         QCOMPARE(announced.count(), changed);
-        if (changed) {
+        if (!held) {
+            QCOMPARE(storedRow(), changed ? QStringList({"7", "second"}) : theirs);
+            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                                     dataSet.writeFieldsIfUnchanged(asRead.mid(1), values)); // no key
+        } else if (changed) {
             QCOMPARE(storedRow(), (QStringList{"7", "second"}));
             QCOMPARE(dataSet.rows().first().value("HCount").toInt(), 7);
         } else {

@@ -1,7 +1,11 @@
 #include "platform/Connection.h"
+#include "platform/DatabaseError.h"
 #include "platform/DataSet.h"
+#include "platform/RowCursor.h"
+#include "ScriptedDialogs.h"
 #include "TestDatabases.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/KanbanColumnView.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QSignalSpy>
@@ -12,7 +16,12 @@ using testlib::Backend;
 
 namespace {
 
-// Tasks in columns 0, 1, 3, 4 and -1 of a board with four columns, and the board bound to them.
+const QString selectTasks =
+    QStringLiteral("SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor "
+                   "FROM VL_KANBAN ORDER BY KBGuidKey");
+
+// Tasks in columns 0, 1, 3, 4 and -1 of a board with four columns, and the board bound to them. Task kn
+// has a title in mixed letter case and a NULL text; ke an empty text.
 struct BoundBoard
 {
     explicit BoundBoard(Backend backend) : db(backend, testlib::Content::Tables), dataSet(connection)
@@ -29,22 +38,31 @@ struct BoundBoard
                               .arg(column)
                               .arg(column * 10));
         }
+        filled =
+            filled &&
+            fill.exec("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor) "
+                      "VALUES ('kn', 'C1', 2, 'Mixed Case', NULL, 0), ('ke', 'C1', 2, 'Empty', '', 0)");
         connection.setConnectionString(db.connectionString());
         dataSet.setUpdateTarget(QStringLiteral("VL_KANBAN"),
                                 {QStringLiteral("KBGuidKey"), QStringLiteral("KBCoId")});
-        dataSet.command().setText(
-            QStringLiteral("SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor "
-                           "FROM VL_KANBAN ORDER BY KBGuidKey"));
+        dataSet.command().setText(selectTasks);
         for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
             board.addColumn(header, Qt::blue);
         adapter.setItemSource(&dataSet, {QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"),
                                          QStringLiteral("KBText"), QStringLiteral("KBColumnNo")});
-        adapter.setFieldsToItem([](const widgets::KanbanRowFields& fields, widgets::KanbanCard& card) {
-            card.markerSize = fields.value(QStringLiteral("kbtextbgcolor")).toInt();
+        adapter.setItemMapping([this](const platform::RowCursor& rows) -> widgets::KanbanFieldsToItem {
+            ++mappings;
+            const int colour = rows.indexOf(QStringLiteral("kbtextbgcolor"));
+            return [this, colour](const platform::RowCursor& row, widgets::KanbanCard& card) {
+                if (card.key == failingKey)
+                    throw platform::DatabaseError(QStringLiteral("No picture"));
+                card.markerSize = row.value(colour).toInt();
+            };
         });
         adapter.setActive(true);
     }
 
+    // KBColumnNo, KBTitle and KBText as stored; empty when the task is gone.
     QVariantList row(const QString& key)
     {
         QSqlQuery read(db.direct());
@@ -54,13 +72,36 @@ struct BoundBoard
                            : QVariantList{};
     }
 
+    bool execDirect(const QString& statement)
+    {
+        QSqlQuery query(db.direct());
+        return statement.isEmpty() || query.exec(statement);
+    }
+
+    QStringList keys(int column) const
+    {
+        QStringList keys;
+        for (int row = 0; row < board.model().cardCount(column); ++row)
+            keys.append(board.model().card(column, row).key);
+        return keys;
+    }
+
+    testlib::ScriptedDialogs dialogs;
     testlib::FreshDatabase db;
     platform::Connection connection;
     platform::DataSet dataSet;
     widgets::KanbanBoard board;
     widgets::KanbanDatabaseAdapter adapter{board};
+    int mappings = 0;
+    QString failingKey;
     bool filled = true;
 };
+
+// Whether two values read from a row are the same, NULL being the same only as NULL.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    return a.isNull() == b.isNull() && a.toString() == b.toString();
+}
 
 } // namespace
 
@@ -84,13 +125,22 @@ private slots:
         bound.dataSet.open();
         bound.dataSet.reopen();
         QCOMPARE(loads.count(), 2);
+        QCOMPARE(bound.mappings, 2); // the fields are looked up once per load
+        QVERIFY(bound.dataSet.isOpen());
+        QVERIFY(bound.dataSet.rows().isEmpty());
         const widgets::KanbanModel& model = bound.board.model();
-        QCOMPARE(model.totalCardCount(), 3); // columns 4 and -1 have no card
-        QCOMPARE(model.cardCount(0), 1);
+        QCOMPARE(model.totalCardCount(), 5); // columns 4 and -1 have no card
+        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
         QCOMPARE(model.card(3, 0).key, QString("k3"));
         QCOMPARE(model.card(3, 0).title, QString("Title k3"));
         QCOMPARE(model.card(3, 0).text, QString("Text k3"));
         QCOMPARE(model.card(3, 0).markerSize, 30);
+        QCOMPARE(model.card(3, 0).otherKeys, QVariantList{"C1"});
+        QVERIFY(model.card(2, 1).text.isNull());
+        QVERIFY(!model.card(2, 0).text.isNull() && model.card(2, 0).text.isEmpty());
+        QCOMPARE(bound.adapter.takeRowsPerColumn(),
+                 (std::map<int, int>{{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 1}, {4, 1}}));
+        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt);
 
         bound.dataSet.close();
         QCOMPARE(model.totalCardCount(), 0);
@@ -115,11 +165,140 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(bound.row("k0"), (QVariantList{2, "Title k0", "Text k0"}));
         QCOMPARE(bound.row("k1").value(0).toInt(), 1);
+        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt); // the load's counts are out of date
 
         QVERIFY(bound.board.editCard(3, 0, "New title", "New text"));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(bound.row("k3"), (QVariantList{3, "New title", "New text"}));
         QCOMPARE(bound.row("k4").value(1).toString(), QString("Title k4"));
+        // Written back, the card is its row as read again: a second change goes through too.
+        QVERIFY(bound.board.editCard(3, 0, "Newer title", "New text"));
+        QCOMPARE(bound.row("k3"), (QVariantList{3, "Newer title", "New text"}));
+    }
+
+    // A card goes to its row only while the row holds what the card was read with, compared exactly.
+    void theWriteBackHoldsToTheRowAsRead_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("otherUser"); // run between the load and the move
+        QTest::addColumn<bool>("stored");
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("a NULL text as read", backend) << "kn"
+                                                                   << "" << true;
+            testlib::newBackendRow("an empty text as read", backend) << "ke"
+                                                                     << "" << true;
+            testlib::newBackendRow("the title in other letter case", backend)
+                << "kn"
+                << "UPDATE VL_KANBAN SET KBTitle = 'MIXED CASE' WHERE KBGuidKey = 'kn'" << false;
+            testlib::newBackendRow("a NULL text made empty", backend)
+                << "kn"
+                << "UPDATE VL_KANBAN SET KBText = '' WHERE KBGuidKey = 'kn'" << false;
+            testlib::newBackendRow("an empty text made NULL", backend)
+                << "ke"
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = 'ke'" << false;
+            testlib::newBackendRow("moved to another column", backend)
+                << "ke"
+                << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = 'ke'" << false;
+            testlib::newBackendRow("given to another company", backend)
+                << "kn"
+                << "UPDATE VL_KANBAN SET KBCoId = 'C2' WHERE KBGuidKey = 'kn'" << false;
+        }
+    }
+
+    void theWriteBackHoldsToTheRowAsRead()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, key);
+        QFETCH(QString, otherUser);
+        QFETCH(bool, stored);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoundBoard bound(backend);
+        QVERIFY(bound.db.isValid() && bound.filled);
+        bound.dataSet.open();
+        const QVariantList asRead = bound.row(key);
+        const QStringList waiting = bound.keys(2);
+        QVERIFY(bound.execDirect(otherUser));
+        const QVariantList theirs = bound.row(key);
+        QSignalSpy refused(&bound.adapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere);
+
+        QVERIFY(bound.board.dropCards(2, {int(waiting.indexOf(key))}, 0, -1));
+
+        if (!stored) {
+            QCOMPARE(refused.count(), 1);
+            QCOMPARE(bound.keys(2), waiting);
+            QCOMPARE(bound.row(key).size(), theirs.size());
+            for (qsizetype i = 0; i < theirs.size(); ++i)
+                QVERIFY(sameValue(bound.row(key).at(i), theirs.at(i)));
+            return;
+        }
+        QCOMPARE(refused.count(), 0);
+        QCOMPARE(bound.keys(0).last(), key);
+        // The move writes the title and text as read, NULL as NULL, and can be followed by another.
+        QVERIFY(bound.board.dropCards(0, {int(bound.keys(0).size() - 1)}, 1, -1));
+        QCOMPARE(refused.count(), 0);
+        const QVariantList moved = bound.row(key);
+        QCOMPARE(moved.value(0).toInt(), 1);
+        QVERIFY(sameValue(moved.value(1), asRead.value(1)));
+        QVERIFY(sameValue(moved.value(2), asRead.value(2)));
+    }
+
+    // A load that fails part-way leaves no card behind and the board ready for the next load.
+    void aReloadAfterAFailedLoad_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("statement");  // empty: the usual one
+        QTest::addColumn<QString>("failingKey"); // the card that cannot be made
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("the statement fails", backend) << "SELECT KBGuidKey FROM VL_NOTHING"
+                                                                   << "";
+            testlib::newBackendRow("a card cannot be made", backend) << ""
+                                                                     << "kn";
+        }
+        // The database fails at the third row, after two cards were made.
+        testlib::newBackendRow("a row cannot be read", Backend::Sqlite)
+            << "SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, "
+               "abs((KBColumnNo - 4) * 9223372036854775807 - 1) AS Failing FROM VL_KANBAN ORDER BY KBGuidKey"
+            << "";
+        testlib::newBackendRow("a row cannot be read", Backend::Postgres)
+            << "SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, 1 / (KBColumnNo - 3) "
+               "AS "
+               "Failing FROM VL_KANBAN ORDER BY KBGuidKey"
+            << "";
+    }
+
+    void aReloadAfterAFailedLoad()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, statement);
+        QFETCH(QString, failingKey);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoundBoard bound(backend);
+        QVERIFY(bound.db.isValid() && bound.filled);
+        bound.dataSet.open();
+        const widgets::KanbanModel& model = bound.board.model();
+        QCOMPARE(model.totalCardCount(), 5);
+        QVERIFY(bound.adapter.takeRowsPerColumn());
+
+        bound.failingKey = failingKey;
+        bound.dataSet.close();
+        if (!statement.isEmpty())
+            bound.dataSet.command().setText(statement);
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, bound.dataSet.open());
+        QVERIFY(!bound.dataSet.isOpen());
+        QCOMPARE(model.totalCardCount(), 0);
+        QVERIFY(bound.board.updatesEnabled());
+        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt);
+
+        bound.failingKey.clear();
+        bound.dataSet.command().setText(selectTasks);
+        bound.dataSet.open();
+        QCOMPARE(model.totalCardCount(), 5);
+        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
+        QCOMPARE(bound.board.columnView(2)->model()->rowCount(), 2);
+        QVERIFY(bound.adapter.takeRowsPerColumn());
+        QVERIFY(bound.board.dropCards(2, {1}, 3, -1));
+        QCOMPARE(bound.row("kn").value(0).toInt(), 3);
     }
 };
 

@@ -171,10 +171,13 @@ private slots:
     {
         Board board;
         QSignalSpy edited(&board.model, &KanbanModel::cardEdited);
+        const KanbanCard before = board.model.card(0, 1);
         QVERIFY(board.model.setData(board.model.cardIndex(0, 1), QStringList{"New title", "New text"}));
         QCOMPARE(edited.count(), 1);
         QCOMPARE(edited.first().at(0).value<KanbanCard>().title, QString("New title"));
         QCOMPARE(edited.first().at(1).toInt(), 0);
+        QCOMPARE(edited.first().at(2).toString(), before.title);
+        QCOMPARE(edited.first().at(3).toString(), before.text);
         QCOMPARE(board.model.card(0, 1).text, QString("New text"));
         QVERIFY(!board.model.editCard(2, 0, "x", "y"));
     }
