@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "Statement.h"
 
 #include <QSqlQuery>
@@ -9,8 +10,6 @@
 #include <QVector>
 
 namespace platform {
-
-class Connection;
 
 enum class ParamType
 {
@@ -39,10 +38,11 @@ public:
     // Raises DatabaseError when the statement has no parameter of that name.
     void setParam(const QString& name, const QVariant& value, ParamType type);
 
-    // Runs the statement without reading rows; returns the number of rows affected.
+    // Runs the statement without reading rows; returns the number of rows affected. Never sent twice.
     int execSQL();
 
-    // Runs the statement and holds its rows; the current row is the first.
+    // Runs the statement and holds its rows; the current row is the first. A read: when it meets a lost
+    // connection it goes again on the reopened one.
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -66,7 +66,7 @@ private:
         bool bound = false;
     };
 
-    QSqlQuery run();
+    QSqlQuery run(Connection::IfLost ifLost);
 
     Connection& m_connection;
     Statement m_statement{QString()};
