@@ -6,6 +6,7 @@
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
