@@ -58,7 +58,9 @@ QPixmap CardPictures::CardThumbnail(const QString& galleryHome, const QString& b
 void KBDBAdapterFieldsToItem(const widgets::KanbanRowFields& AFields, widgets::KanbanCard& AItem,
                              CardPictures& pictures, const QString& galleryHome)
 {
-    const int background = AFields.value(QStringLiteral("KBTextBGColor")).toInt();
+    // NULL: no colour was stored, so the card keeps the default look, as with -1.
+    const QVariant stored = AFields.value(QStringLiteral("KBTextBGColor"));
+    const int background = stored.isNull() ? defaultLookColor : stored.toInt();
     AItem.defaultLook = background == defaultLookColor;
     AItem.color = platform::colorFromValue(background);
     AItem.expanded = AFields.value(QStringLiteral("KBItemExpanded")).toBool();
