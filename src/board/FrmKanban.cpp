@@ -65,6 +65,10 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
             [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
     connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
             [this] { cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet); });
+    connect(&m_dataModule, &TKBDataModule::statusTextChanged, this, [this] {
+        if (m_dataModule.DbConnected())
+            m_statusPanels[0]->setText(m_dataModule.StatusText());
+    });
     connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
             [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 
