@@ -7,6 +7,8 @@
 
 #include <QScopeGuard>
 
+#include <exception>
+
 namespace widgets {
 
 QVariant KanbanRowFields::value(const QString& name) const
@@ -88,14 +90,17 @@ void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int fr
         return;
     using platform::ParamType;
     int changed = 0;
-    const bool completed = platform::runReportingErrors([&] {
+    std::exception_ptr failure;
+    try {
         changed = m_dataSet->writeFieldsIfUnchanged(
             row,
             {{m_source.titleField, card.title, ParamType::Text},
              {m_source.textField, card.text, ParamType::Text},
              {m_source.columnField, column, ParamType::Integer}},
             {m_source.titleField, m_source.textField, m_source.columnField});
-    });
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
     if (changed > 0)
         return;
     // A card its row did not take goes back as it was read: the board shows only what is stored.
@@ -104,7 +109,10 @@ void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int fr
     m_board.model().putBack(card.key, column, held.value(m_source.columnField).toInt(), fromIndex,
                             held.value(m_source.titleField).toString(),
                             held.value(m_source.textField).toString());
-    if (completed)
+    // The failure is told once the board shows the card back as it was.
+    if (failure)
+        platform::runReportingErrors([&] { std::rethrow_exception(failure); });
+    else
         emit rowChangedElsewhere(refused);
 }
 

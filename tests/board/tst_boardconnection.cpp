@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 using boardtest::BoardWindow;
@@ -105,6 +106,22 @@ private:
     std::thread m_thread;
 };
 
+// Records, as each box shows, the column where the board then shows a card.
+class BoxWatch : public testlib::ScriptedDialogs
+{
+public:
+    explicit BoxWatch(std::function<int()> column) : m_column(std::move(column)) {}
+    platform::BoxButton showBox(const platform::BoxRequest& request) override
+    {
+        columnsAtBoxes.append(m_column());
+        return ScriptedDialogs::showBox(request);
+    }
+    QList<int> columnsAtBoxes;
+
+private:
+    std::function<int()> m_column;
+};
+
 } // namespace
 
 class TestBoardConnection : public QObject
@@ -141,6 +158,7 @@ private slots:
             title->setText("Typed while locked");
         }
         QVERIFY(holdTheRow(w, key));
+        BoxWatch dialogs([&] { return w.cardPlace(key).first; });
 
         const auto act = [&] {
             if (saving)
@@ -150,22 +168,24 @@ private slots:
         };
         act();
 
-        QCOMPARE(w.dialogs.boxes().size(), 1);
-        const QString message = w.dialogs.texts().first();
-        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Error);
+        QCOMPARE(dialogs.boxes().size(), 1);
+        const QString message = dialogs.texts().first();
+        QCOMPARE(dialogs.boxes().first().kind, platform::BoxKind::Error);
         QVERIFY2((!saving || message.startsWith(updateFailure)) && message.contains(lockText(backend)),
                  qPrintable(message));
         if (saving) {
             QCOMPARE(title->text(), QString("Typed while locked"));
             QCOMPARE(w.window->EditMode, QString("KBChange"));
         }
+        // The card was back where it stood by the time the box told why.
+        QCOMPARE(dialogs.columnsAtBoxes, QList<int>{0});
         QCOMPARE(w.cardPlace(key).first, 0);
         QVERIFY(w.execDirect("ROLLBACK"));
         QCOMPARE(w.taskRow(key), before);
 
         // Once the colleague is done, the same action goes through.
         act();
-        QCOMPARE(w.dialogs.boxes().size(), 1);
+        QCOMPARE(dialogs.boxes().size(), 1);
         if (saving)
             QVERIFY(w.taskRow(key).value("KBTitle").toString().startsWith("Typed while locked"));
         else
