@@ -45,6 +45,19 @@ QString lockText(Backend backend)
     return backend == Backend::Postgres ? QStringLiteral("lock timeout") : QStringLiteral("locked");
 }
 
+// Selects the first task of "To Do"; with a title, loads it into the editor and types that title.
+QString selectFirstTask(BoardWindow& w, const QString& typedTitle = QString())
+{
+    const QString key = w.shownKeys(0).first();
+    if (!w.selectCard(key))
+        return QString();
+    if (!typedTitle.isEmpty()) {
+        w.control<QPushButton>("btnKBEditTask")->click();
+        w.control<QLineEdit>("edtKBTaskTitle")->setText(typedTitle);
+    }
+    return key;
+}
+
 // Ends the board's session from the server's side, as an administrator would.
 bool endTheBoardsSession(BoardWindow& w)
 {
@@ -149,14 +162,10 @@ private slots:
         BoardWindow w(backend, testlib::Content::Demo, true, lockTimeoutSetting(1));
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        const QString key = w.shownKeys(0).first();
+        const QString key = selectFirstTask(w, saving ? QString("Typed while locked") : QString());
+        QVERIFY(!key.isEmpty());
         const QSqlRecord before = w.taskRow(key);
         auto* title = w.control<QLineEdit>("edtKBTaskTitle");
-        QVERIFY(w.selectCard(key));
-        if (saving) {
-            w.control<QPushButton>("btnKBEditTask")->click();
-            title->setText("Typed while locked");
-        }
         QVERIFY(holdTheRow(w, key));
         BoxWatch dialogs([&] { return w.cardPlace(key).first; });
 
@@ -253,12 +262,10 @@ private slots:
         BoardWindow w(Backend::Postgres, testlib::Content::Demo, true, lockTimeoutSetting(30));
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        const QString key = w.shownKeys(0).first();
+        const QString key = selectFirstTask(w, "Typed before the loss");
+        QVERIFY(!key.isEmpty());
         const QSqlRecord before = w.taskRow(key);
         auto* title = w.control<QLineEdit>("edtKBTaskTitle");
-        QVERIFY(w.selectCard(key));
-        w.control<QPushButton>("btnKBEditTask")->click();
-        title->setText("Typed before the loss");
         QSignalSpy states(&w.module.ADOKbConnect, &platform::Connection::stateChanged);
         QVERIFY(holdTheRow(w, key));
         {
