@@ -1,6 +1,8 @@
 # Source this file: starts a throwaway PostgreSQL server on loopback for the tests and
 # exports VELORA_TEST_PG=127.0.0.1:PORT; the server stops when the sourcing shell exits.
 # As root the server runs as the postgres user, which initdb and postgres require.
+# VELORA_TEST_PG_DIR (data, server.log) and VELORA_TEST_PG_BIN (pg_ctl) let a test that runs alone
+# restart the server.
 
 velora_pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 velora_pg_port=${VELORA_PG_PORT:-54329}
@@ -29,11 +31,12 @@ velora_pg_stop() {
 
 if velora_pg_start; then
     export VELORA_TEST_PG="127.0.0.1:$velora_pg_port"
+    export VELORA_TEST_PG_DIR="$velora_pg_dir" VELORA_TEST_PG_BIN="$velora_pg_bin"
     trap velora_pg_stop EXIT
     echo "PostgreSQL for tests on $VELORA_TEST_PG"
 else
     rm -rf "$velora_pg_dir"
-    unset VELORA_TEST_PG
+    unset VELORA_TEST_PG VELORA_TEST_PG_DIR VELORA_TEST_PG_BIN
     if [ "${CI:-}" = true ]; then
         echo "PostgreSQL for tests could not start"
         return 1 2>/dev/null || exit 1

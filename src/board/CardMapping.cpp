@@ -69,7 +69,9 @@ TaskCardFields::TaskCardFields(const platform::RowCursor& rows)
 void KBDBAdapterFieldsToItem(const platform::RowCursor& AFields, const TaskCardFields& at,
                              widgets::KanbanCard& AItem, CardPictures& pictures, const QString& galleryHome)
 {
-    const int background = AFields.value(at.textBGColor).toInt();
+    // NULL: no colour was stored, so the card keeps the default look, as with -1.
+    const QVariant stored = AFields.value(at.textBGColor);
+    const int background = stored.isNull() ? defaultLookColor : stored.toInt();
     AItem.defaultLook = background == defaultLookColor;
     AItem.color = platform::colorFromValue(background);
     AItem.expanded = AFields.value(at.itemExpanded).toBool();

@@ -2,12 +2,13 @@
 
 #include "BoardColumns.h"
 
-#include "platform/BusyCursor.h"
+#include "platform/DatabaseWait.h"
 #include "platform/Dialogs.h"
 #include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
 #include "store/KBDataModule.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
@@ -69,6 +70,10 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
             [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
     connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
             [this] { cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet); });
+    connect(&m_dataModule, &TKBDataModule::statusTextChanged, this, [this] {
+        if (m_dataModule.DbConnected())
+            m_statusPanels[0]->setText(m_dataModule.StatusText());
+    });
     connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
             [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
 
@@ -141,7 +146,7 @@ void TfrmKanban::FormShow()
 
 void TfrmKanban::ReloadBoard()
 {
-    const platform::BusyCursor busy;
+    const platform::DatabaseWait wait;
     m_dataModule.ADOKBDataSet.reopen();
 }
 

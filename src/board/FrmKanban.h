@@ -24,6 +24,7 @@ struct WorkContext;
 
 namespace widgets {
 class BarChart;
+class ElidedLabel;
 class KanbanBoard;
 class KanbanDatabaseAdapter;
 class LookupComboBox;
@@ -165,7 +166,7 @@ private:
     QPushButton* btnKBClear = nullptr;
     QPushButton* btnKBAddTask = nullptr;
     QLabel* lblGuidKey = nullptr;
-    QLabel* lblKBTaskName = nullptr;
+    widgets::ElidedLabel* lblKBTaskName = nullptr;
     QToolButton* btnKbDeleteTask = nullptr;
     QPushButton* btnKBEditTask = nullptr;
 

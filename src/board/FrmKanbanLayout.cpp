@@ -2,6 +2,7 @@
 #include "FrmKanban.h"
 
 #include "widgets/BarChart.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
@@ -237,8 +238,8 @@ QWidget* TfrmKanban::createSelectedTask(QWidget* parent)
     caption->setFont(bold);
     lblGuidKey = named(new QLabel(selected), QStringLiteral("lblGuidKey"));
     lblGuidKey->hide();
-    lblKBTaskName = named(new QLabel(selected), QStringLiteral("lblKBTaskName"));
-    lblKBTaskName->setWordWrap(true);
+    // Two lines at most, so that no title moves the controls below.
+    lblKBTaskName = named(new widgets::ElidedLabel(2, selected), QStringLiteral("lblKBTaskName"));
     btnKbDeleteTask = iconButton(selected, QStringLiteral("btnKbDeleteTask"), widgets::PaintedIcon::Delete,
                                  QStringLiteral("Delete task"));
     btnKBEditTask = textButton(selected, QStringLiteral("btnKBEditTask"), QStringLiteral("Edit"),

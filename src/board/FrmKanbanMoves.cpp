@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/UncaughtErrors.h"
 #include "store/KBDataModule.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
 #include "widgets/KanbanDatabaseAdapter.h"
@@ -61,7 +62,7 @@ void TfrmKanban::VLKanBanBoardSelectItem(int, const widgets::KanbanCard& AItem)
     m_currentTask.Text.clear();
     LastSelectedKey = AItem.key;
     lblGuidKey->setText(AItem.key);
-    lblKBTaskName->setText(AItem.title);
+    lblKBTaskName->setFullText(AItem.title);
     m_currentTask.Text = AItem.text;
 }
 

@@ -1,11 +1,14 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
+#include "DatabaseWait.h"
 #include "DataLink.h"
+#include "Statement.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace platform {
 
@@ -17,9 +20,18 @@ QString uniqueConnectionName()
     return QStringLiteral("velora-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Each engine's way of bounding the wait for another session's lock, in milliseconds.
+Statement lockTimeoutStatement(std::chrono::milliseconds timeout)
+{
+    const QString ms = QString::number(timeout.count());
+    return Statement(QStringLiteral("SET LOCK_TIMEOUT ") + ms)
+        .onPostgres(QStringLiteral("SET lock_timeout = ") + ms)
+        .onSqlite(QStringLiteral("PRAGMA busy_timeout = ") + ms);
+}
+
 } // namespace
 
-Connection::Connection() : m_name(uniqueConnectionName()) {}
+Connection::Connection(QObject* parent) : QObject(parent), m_name(uniqueConnectionName()) {}
 
 Connection::~Connection()
 {
@@ -39,6 +51,7 @@ void Connection::open()
 {
     if (isOpen())
         return;
+    const DatabaseWait wait;
     QString error;
     const auto target = resolveConnectionString(m_connectionString, &error);
     if (!target)
@@ -58,20 +71,18 @@ void Connection::open()
         db.setPort(target->port);
     db.setUserName(target->userName);
     db.setPassword(target->password);
-    QString options = target->connectOptions;
-    if (target->qtDriver == QLatin1String("QSQLITE") &&
-        !options.contains(QLatin1String("QSQLITE_BUSY_TIMEOUT")))
-        options = options.isEmpty() ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000")
-                                    : options + QStringLiteral(";QSQLITE_BUSY_TIMEOUT=10000");
-    db.setConnectOptions(options);
-    if (!db.open()) {
-        const QString text = sqlErrorText(db.lastError());
+    db.setConnectOptions(target->connectOptions);
+    m_dialect = target->dialect;
+    QSqlError refusal;
+    if (!db.open() || !applySessionSettings(db, refusal)) {
+        const QString text = sqlErrorText(db.isOpen() ? refusal : db.lastError());
+        db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw DatabaseError(text);
     }
-    m_dialect = target->dialect;
     m_inTransaction = false;
+    setState(State::Open);
 }
 
 void Connection::close()
@@ -79,6 +90,7 @@ void Connection::close()
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
     m_inTransaction = false;
+    setState(State::Closed);
 }
 
 bool Connection::isOpen() const
@@ -93,16 +105,78 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
+bool Connection::applySessionSettings(QSqlDatabase& db, QSqlError& error)
+{
+    QSqlQuery setting(db);
+    if (setting.exec(lockTimeoutStatement(m_lockTimeout).textFor(m_dialect)))
+        return true;
+    error = setting.lastError();
+    return false;
+}
+
+void Connection::send(const Exchange& exchange, IfLost ifLost)
+{
+    const DatabaseWait wait;
+    open();
+    QSqlDatabase db = database();
+    QSqlError error;
+    if (exchange(db, error))
+        return;
+    // Inside a transaction the rollback that follows finds out whether the connection is lost.
+    if (m_inTransaction || answers() || !reopen() || ifLost == IfLost::Report)
+        throw DatabaseError(sqlErrorText(error));
+    db = database();
+    error = QSqlError();
+    if (!exchange(db, error))
+        throw DatabaseError(sqlErrorText(error));
+}
+
+bool Connection::answers()
+{
+    // A driver that saw the connection go has closed it already.
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    return db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+}
+
+bool Connection::reopen()
+{
+    m_inTransaction = false;
+    setState(State::Lost);
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    db.close();
+    QSqlError refusal;
+    if (!db.open() || !applySessionSettings(db, refusal)) {
+        db.close();
+        return false;
+    }
+    setState(State::Open);
+    return true;
+}
+
+void Connection::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
 void Connection::beginTrans()
 {
-    QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DatabaseError(sqlErrorText(db.lastError()));
+    send(
+        [](QSqlDatabase& db, QSqlError& error) {
+            if (db.transaction())
+                return true;
+            error = db.lastError();
+            return false;
+        },
+        IfLost::SendAgain);
     m_inTransaction = true;
 }
 
 void Connection::commitTrans()
 {
+    const DatabaseWait wait;
     QSqlDatabase db = database();
     if (!db.commit())
         throw DatabaseError(sqlErrorText(db.lastError()));
@@ -111,10 +185,31 @@ void Connection::commitTrans()
 
 void Connection::rollbackTrans()
 {
+    const DatabaseWait wait;
     m_inTransaction = false;
-    QSqlDatabase db = database();
-    if (!db.rollback())
-        throw DatabaseError(sqlErrorText(db.lastError()));
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen() && db.rollback())
+        return;
+    const QString text =
+        db.isOpen() ? sqlErrorText(db.lastError()) : QStringLiteral("The connection is not open.");
+    // A server that still answers takes a rollback; one that does not ended the transaction with the
+    // connection, which is opened again for the next action.
+    if (!answers())
+        reopen();
+    throw DatabaseError(text);
+}
+
+QString connectionStatusText(Connection::State state, const QString& dataLinkPath)
+{
+    switch (state) {
+    case Connection::State::Open:
+        return QStringLiteral("DB connection OK - ") + dataLinkPath;
+    case Connection::State::Lost:
+        return QStringLiteral("DB connection lost - it is opened again at the next action - ") + dataLinkPath;
+    case Connection::State::Closed:
+        break;
+    }
+    return QString();
 }
 
 } // namespace platform

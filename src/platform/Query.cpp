@@ -2,10 +2,13 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "DatabaseWait.h"
 #include "Placeholders.h"
 
 #include <QDateTime>
 #include <QSqlError>
+
+#include <optional>
 
 namespace platform {
 
@@ -92,43 +95,53 @@ void Query::setParam(const QString& name, const QVariant& value, ParamType type)
     throw DatabaseError(QStringLiteral("Parameter %1 not found.").arg(name));
 }
 
-QSqlQuery Query::run()
+QSqlQuery Query::run(Connection::IfLost ifLost)
 {
-    m_connection.open();
-    const Dialect dialect = m_connection.dialect();
-    const PositionalStatement positional = toPositional(m_statement.textFor(dialect));
-    QSqlQuery query(m_connection.database());
-    query.setForwardOnly(true);
-
-    bool ok = false;
-    if (positional.placeholders.isEmpty()) {
-        // Schema statements cannot be prepared on every server, so plain text goes as it is.
-        ok = query.exec(positional.text);
-    } else {
-        if (!query.prepare(positional.text))
-            throw DatabaseError(sqlErrorText(query.lastError()));
-        for (const QString& name : positional.placeholders) {
-            qsizetype index = -1;
-            for (qsizetype i = 0; i < m_parameterNames.size() && index < 0; ++i) {
-                if (m_parameterNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                    index = i;
+    std::optional<QSqlQuery> result;
+    m_connection.send(
+        [&](QSqlDatabase& db, QSqlError& error) {
+            const Dialect dialect = m_connection.dialect();
+            const PositionalStatement positional = toPositional(m_statement.textFor(dialect));
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            bool ok = false;
+            if (positional.placeholders.isEmpty()) {
+                // Schema statements cannot be prepared on every server, so plain text goes as it is.
+                ok = query.exec(positional.text);
+            } else {
+                QVariantList values;
+                for (const QString& name : positional.placeholders) {
+                    qsizetype index = -1;
+                    for (qsizetype i = 0; i < m_parameterNames.size() && index < 0; ++i) {
+                        if (m_parameterNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                            index = i;
+                    }
+                    if (index < 0 || !m_bindings.at(index).bound)
+                        throw DatabaseError(QStringLiteral("No value given for parameter %1.").arg(name));
+                    const Binding& binding = m_bindings.at(index);
+                    values.append(typedValue(binding.value, binding.type, dialect));
+                }
+                ok = query.prepare(positional.text);
+                for (const QVariant& value : std::as_const(values))
+                    query.addBindValue(value);
+                ok = ok && query.exec();
             }
-            if (index < 0 || !m_bindings.at(index).bound)
-                throw DatabaseError(QStringLiteral("No value given for parameter %1.").arg(name));
-            const Binding& binding = m_bindings.at(index);
-            query.addBindValue(typedValue(binding.value, binding.type, dialect));
-        }
-        ok = query.exec();
-    }
-    if (!ok)
-        throw DatabaseError(sqlErrorText(query.lastError()));
-    return query;
+            if (!ok) {
+                error = query.lastError();
+                return false;
+            }
+            result.emplace(std::move(query));
+            return true;
+        },
+        ifLost);
+    return std::move(*result);
 }
 
 int Query::execSQL()
 {
+    const DatabaseWait wait;
     close();
-    QSqlQuery query = run();
+    QSqlQuery query = run(Connection::IfLost::Report);
     const int affected = query.numRowsAffected();
     query.finish();
     return affected;
@@ -136,8 +149,9 @@ int Query::execSQL()
 
 void Query::open()
 {
+    const DatabaseWait wait;
     close();
-    QSqlQuery query = run();
+    QSqlQuery query = run(Connection::IfLost::SendAgain);
     while (query.next())
         m_rows.append(query.record());
     // Holding no cursor keeps SQLite from locking tables that later statements change.
@@ -148,8 +162,9 @@ void Query::open()
 
 void Query::read(const std::function<void(RowCursor& rows)>& reader)
 {
+    const DatabaseWait wait;
     close();
-    QSqlQuery query = run();
+    QSqlQuery query = run(Connection::IfLost::SendAgain);
     RowCursor rows(query);
     reader(rows);
     query.finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Connection.h"
 #include "RowCursor.h"
 #include "Statement.h"
 
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace platform {
-
-class Connection;
 
 enum class ParamType
 {
@@ -43,10 +42,11 @@ public:
     // Raises DatabaseError when the statement has no parameter of that name.
     void setParam(const QString& name, const QVariant& value, ParamType type);
 
-    // Runs the statement without reading rows; returns the number of rows affected.
+    // Runs the statement without reading rows; returns the number of rows affected. Never sent twice.
     int execSQL();
 
-    // Runs the statement and holds its rows; the current row is the first.
+    // Runs the statement and holds its rows; the current row is the first. A read: when it meets a lost
+    // connection it goes again on the reopened one.
     void open();
     // Runs the statement and hands reader a cursor over its rows, read forward once and held nowhere;
     // the query is then open without rows. What reader raises, or a row that cannot be read, leaves it
@@ -74,7 +74,7 @@ private:
         bool bound = false;
     };
 
-    QSqlQuery run();
+    QSqlQuery run(Connection::IfLost ifLost);
 
     Connection& m_connection;
     Statement m_statement{QString()};

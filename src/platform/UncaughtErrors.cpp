@@ -1,6 +1,9 @@
 #include "UncaughtErrors.h"
 
+#include "DatabaseWait.h"
 #include "Dialogs.h"
+
+#include <QCursor>
 
 namespace platform {
 
@@ -9,7 +12,20 @@ void reportUncaughtError(const std::exception& error)
     Dialogs::error(QString::fromStdString(error.what()));
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    DatabaseWait::setIndicator([](bool waiting) {
+        if (waiting)
+            setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            restoreOverrideCursor();
+    });
+}
+
+Application::~Application()
+{
+    DatabaseWait::setIndicator({});
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -22,11 +22,13 @@ template <typename Step> bool runReportingErrors(Step&& step)
     }
 }
 
-// Application object of both programs: an error escaping an event handler is reported, not fatal.
+// Application object of both programs: an error escaping an event handler is reported, not fatal, and
+// the busy cursor shows while the program waits for the database.
 class Application : public QApplication
 {
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/DataLink.h"
 #include "platform/Dialogs.h"
+#include "platform/LockTimeout.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -33,6 +34,14 @@ TKBDataModule::TKBDataModule(WorkContext& workContext, CurrentTask& currentTask,
                                  {QStringLiteral("KBGuidKey"), QStringLiteral("KBCoId")});
     connect(&ADOKBDataSet, &platform::DataSet::recordChangeComplete, this,
             &TKBDataModule::ADOKBDataSetRecordChangeComplete);
+    connect(
+        &ADOKbConnect, &platform::Connection::stateChanged, this, [this](platform::Connection::State state) {
+            // Once connected, the status follows a connection lost and opened again.
+            if (!m_dbConnected || state == platform::Connection::State::Closed)
+                return;
+            m_statusText = platform::connectionStatusText(state, m_udlFolder + platform::dataLinkFileName);
+            emit statusTextChanged();
+        });
 }
 
 void TKBDataModule::DataModuleCreate()
@@ -52,8 +61,9 @@ void TKBDataModule::ConnectDatabase()
     // isFile() follows a link to its target.
     if (QFileInfo(dataLinkPath).isFile()) {
         ADOKbConnect.setConnectionString(QStringLiteral("File Name=") + dataLinkPath);
+        ADOKbConnect.setLockTimeout(platform::lockTimeoutSetting(m_programFolder));
         ADOKbConnect.open();
-        m_statusText = QStringLiteral("DB connection OK - ") + dataLinkPath;
+        m_statusText = platform::connectionStatusText(ADOKbConnect.state(), dataLinkPath);
         m_dbConnected = true;
     } else {
         platform::Dialogs::warning(missingDataLinkText(m_udlFolder));

@@ -76,6 +76,8 @@ signals:
     void consultantSourceReset();
     // A task row was changed through ADOKBDataSet: the statistics are out of date.
     void statisticsRefreshRequested();
+    // StatusText changed: the connection was lost, or opened again.
+    void statusTextChanged();
 
 public slots:
     void ADOKBDataSetRecordChangeComplete();

@@ -1,7 +1,7 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
 
-#include "platform/BusyCursor.h"
+#include "platform/DatabaseWait.h"
 #include "platform/Transactions.h"
 
 namespace statements = store::statements;
@@ -39,7 +39,7 @@ bool TKBDataModule::openKanbanSearch(const QString& failureMessage, const platfo
                                      const QString& searchPattern)
 {
     return platform::runReportingFailure(failureMessage, [&] {
-        const platform::BusyCursor busy;
+        const platform::DatabaseWait wait;
         ADOKBDataSet.command().setText(statement);
         m_holdsAllTasks = false;
         emit itemSourceReset();

@@ -1,7 +1,7 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
 
-#include "platform/BusyCursor.h"
+#include "platform/DatabaseWait.h"
 #include "platform/Transactions.h"
 
 namespace statements = store::statements;
@@ -12,7 +12,7 @@ bool TKBDataModule::FetchItems()
     ADOKBDataSet.close();
     return platform::runReportingFailure(
         QStringLiteral("FetchItems - Failed, Check Image in Agents,  Details: "), [this] {
-            const platform::BusyCursor busy;
+            const platform::DatabaseWait wait;
             ADOKBDataSet.command().setText(statements::fetchItems());
             m_holdsAllTasks = true;
             emit itemSourceReset();

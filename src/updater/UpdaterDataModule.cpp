@@ -6,6 +6,7 @@
 
 #include "platform/DataLink.h"
 #include "platform/Dialogs.h"
+#include "platform/LockTimeout.h"
 #include "platform/Transactions.h"
 #include "platform/UncaughtErrors.h"
 
@@ -32,6 +33,15 @@ TVLDataMod::TVLDataMod(TfrmUpdater& window, const QString& programFolder)
     : m_window(window), m_programFolder(programFolder)
 {
     platform::runReportingErrors([this] { DataModuleCreate(); });
+    QObject::connect(&m_connection, &platform::Connection::stateChanged, &m_window,
+                     [this](platform::Connection::State state) {
+                         // Once connected, the status follows a connection lost and opened again.
+                         if (!m_statusFollowsConnection || state == platform::Connection::State::Closed)
+                             return;
+                         m_statusText =
+                             platform::connectionStatusText(state, m_udlFolder + platform::dataLinkFileName);
+                         m_window.stStatus()->setPanelText(0, m_statusText);
+                     });
 }
 
 void TVLDataMod::DataModuleCreate()
@@ -51,9 +61,11 @@ void TVLDataMod::ConnectDatabase()
     const QString dataLinkPath = m_udlFolder + platform::dataLinkFileName;
     if (QFileInfo(dataLinkPath).isFile()) {
         m_connection.setConnectionString(QStringLiteral("File Name=") + dataLinkPath);
+        m_connection.setLockTimeout(platform::lockTimeoutSetting(m_programFolder));
         m_connection.open();
-        m_statusText = QStringLiteral("DB connection OK - ") + dataLinkPath;
+        m_statusText = platform::connectionStatusText(m_connection.state(), dataLinkPath);
         m_connection.open();
+        m_statusFollowsConnection = true;
     } else {
         showMissingDataLinkBox();
         m_statusText = QStringLiteral("DB connection failed - UDL file not found. Also check UDLKEY path ");

@@ -48,6 +48,7 @@ private:
     platform::Query m_query{m_connection};
     QString m_statusText;
     QString m_udlFolder;
+    bool m_statusFollowsConnection = false;
 };
 
 } // namespace updater

@@ -7,6 +7,8 @@
 
 #include <QScopeGuard>
 
+#include <exception>
+
 namespace widgets {
 
 namespace {
@@ -119,18 +121,24 @@ void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int co
     for (qsizetype i = 0; i < otherKeys.size(); ++i)
         asRead.append({otherKeys.at(i), card.otherKeys.value(i), ParamType::Text});
     int changed = 0;
-    const bool completed = platform::runReportingErrors([&] {
+    std::exception_ptr failure;
+    try {
         changed = m_dataSet->writeFieldsIfUnchanged(
             asRead, {{m_source.titleField, textValue(card.title), ParamType::Text},
                      {m_source.textField, textValue(card.text), ParamType::Text},
                      {m_source.columnField, column, ParamType::Integer}});
-    });
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
     if (changed > 0)
         return;
     // A card its row did not take goes back as it was read: the board shows only what is stored.
     const KanbanCard refused = card; // card may be the model's own, which putBack replaces
     m_board.model().putBack(card.key, column, columnBefore, fromIndex, titleBefore, textBefore);
-    if (completed)
+    // The failure is told once the board shows the card back as it was.
+    if (failure)
+        platform::runReportingErrors([&] { std::rethrow_exception(failure); });
+    else
         emit rowChangedElsewhere(refused);
 }
 

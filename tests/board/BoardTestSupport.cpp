@@ -20,7 +20,8 @@ QString demoCompany()
     return QString::fromLatin1(demodb::kDemoCompany);
 }
 
-BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, bool withDataLink)
+BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, bool withDataLink,
+                         const QByteArray& moreSettings)
     : database(backend, content), folder(QDir::tempPath() + QStringLiteral("/kanban board XXXXXX")),
       programFolder(folder.path() + QLatin1Char('/')), module(work, task, programFolder)
 {
@@ -29,7 +30,8 @@ BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, boo
     if (withDataLink && database.writeDataLinkFile(programFolder).isEmpty())
         return;
     if (!testlib::writeBytes(programFolder + QStringLiteral("IniVelora.ini"),
-                             QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(demoCompany()).toUtf8()) ||
+                             QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(demoCompany()).toUtf8() +
+                                 moreSettings) ||
         !testlib::writeBytes(
             programFolder + QStringLiteral("ZRVeloraGallery.ini"),
             QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(programFolder).toUtf8()))

@@ -25,11 +25,11 @@ namespace boardtest {
 
 // The demo company's board window over a fresh database, as the program builds it: a program folder
 // with the data-link and settings files, the data module after its creation step, and the window after
-// its creation step. Boxes are recorded, never shown.
+// its creation step. Boxes are recorded, never shown. moreSettings is added to IniVelora.ini.
 struct BoardWindow
 {
     explicit BoardWindow(testlib::Backend backend, testlib::Content content = testlib::Content::Demo,
-                         bool withDataLink = true);
+                         bool withDataLink = true, const QByteArray& moreSettings = {});
     bool isReady() const { return ready; }
     // Shows the window, which loads the board; returns once it is exposed.
     bool show();

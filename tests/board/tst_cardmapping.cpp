@@ -82,16 +82,17 @@ private slots:
 
     void colourFlagsAndMarkerComeFromTheRow_data()
     {
-        QTest::addColumn<int>("background");
+        QTest::addColumn<QVariant>("background");
         QTest::addColumn<bool>("defaultLook");
-        QTest::newRow("-1 keeps the board's look") << -1 << true;
-        QTest::newRow("a colour colours the card") << 15780262 << false;
-        QTest::newRow("black is a colour too") << 0 << false;
+        QTest::newRow("-1 keeps the board's look") << QVariant(-1) << true;
+        QTest::newRow("NULL, no colour stored, keeps it too") << QVariant(QMetaType::fromType<int>()) << true;
+        QTest::newRow("a colour colours the card") << QVariant(15780262) << false;
+        QTest::newRow("black is a colour too") << QVariant(0) << false;
     }
 
     void colourFlagsAndMarkerComeFromTheRow()
     {
-        QFETCH(int, background);
+        QFETCH(QVariant, background);
         QFETCH(bool, defaultLook);
         board::CardPictures pictures(QDir::tempPath() + '/');
         const widgets::KanbanCard card = mapped({{"KBTextBGColor", background},
@@ -104,9 +105,9 @@ private slots:
                                                  {"KBBitmap", "  "}},
                                                 pictures, QString());
         QCOMPARE(card.defaultLook, defaultLook);
+        const int stored = background.toInt();
         if (!defaultLook)
-            QCOMPARE(card.color,
-                     QColor(background & 0xFF, (background >> 8) & 0xFF, (background >> 16) & 0xFF));
+            QCOMPARE(card.color, QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF));
         QCOMPARE(card.expanded, false);
         QCOMPARE(card.expandable, true);
         QCOMPARE(card.pictureName, QString("Alice Brennan"));

@@ -18,7 +18,9 @@
 #include <QToolButton>
 
 #include "platform/ColorValue.h"
+#include "platform/UncaughtErrors.h"
 #include "widgets/BarChart.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
@@ -455,7 +457,59 @@ private slots:
         QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));
         QVERIFY(w.dialogs.boxes().isEmpty());
     }
+
+    // Whatever the selected task's title, the label beside "SELECTED TASK" keeps to two lines and the
+    // left panel's controls stay where they are.
+    void aLongTitleLeavesTheLeftPanelInPlace()
+    {
+        BoardWindow w(Backend::Sqlite, testlib::Content::Tables);
+        QVERIFY(w.isReady());
+        const QString longTitle = QString("A long title ").repeated(7692) + "and its end";
+        QCOMPARE(longTitle.size(), 100007);
+        QSqlQuery fill(w.direct());
+        QVERIFY(fill.prepare("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                             "KBTextBGColor, KBPriority) VALUES (?, ?, 0, ?, 'X', -1, 'Low')"));
+        for (const auto& [key, title] :
+             {std::pair{QString("short"), QString("Short")}, {"long", longTitle}}) {
+            fill.addBindValue(key);
+            fill.addBindValue(boardtest::demoCompany());
+            fill.addBindValue(title);
+            QVERIFY(fill.exec());
+        }
+        QVERIFY(w.show());
+        const auto places = [&] {
+            for (int pass = 0; pass < 4; ++pass)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> rects;
+            for (const char* name : {"radLow", "radHigh", "memKBTaskDesc", "btnKBAddTask", "btnKbDeleteTask",
+                                     "btnKBEditTask", "chartKBStats", "btnShowStats"}) {
+                const auto* control = w.control<QWidget>(name);
+                rects.append(QRect(control->mapTo(w.window.get(), QPoint(0, 0)), control->size()));
+            }
+            return rects;
+        };
+        const QList<QRect> nothingSelected = places();
+        auto* label = w.control<widgets::ElidedLabel>("lblKBTaskName");
+
+        QVERIFY(w.selectCard("short"));
+        QCOMPARE(places(), nothingSelected);
+        QCOMPARE(label->shownLines(), QStringList{"Short"});
+
+        QVERIFY(w.selectCard("long"));
+        QCOMPARE(places(), nothingSelected);
+        QCOMPARE(label->shownLines().size(), 2);
+        QVERIFY(label->shownLines().first().startsWith("A long title"));
+        QVERIFY(label->shownLines().last().endsWith(QChar(0x2026)));
+        QCOMPARE(label->text(), longTitle);
+        QCOMPARE(label->toolTip(), longTitle);
+        QCOMPARE(label->accessibleDescription(), longTitle);
+    }
 };
 
-QTEST_MAIN(TestFrmKanban)
+int main(int argc, char** argv)
+{
+    platform::Application app(argc, argv); // shows the program's busy cursor while it waits
+    TestFrmKanban test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_frmkanban.moc"

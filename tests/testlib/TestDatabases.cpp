@@ -6,9 +6,12 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <unistd.h>
 
 namespace testlib {
 
@@ -120,6 +123,37 @@ QString postgresSkipReason()
                           "(source scripts/postgres-for-tests.sh starts a server)");
 }
 
+bool restartPostgres(QString* error)
+{
+    const QString folder = qEnvironmentVariable("VELORA_TEST_PG_DIR");
+    const QString binaries = qEnvironmentVariable("VELORA_TEST_PG_BIN");
+    if (folder.isEmpty() || binaries.isEmpty()) {
+        *error = QStringLiteral("VELORA_TEST_PG_DIR and VELORA_TEST_PG_BIN are not set: "
+                                "source scripts/postgres-for-tests.sh to start a server that can restart");
+        return false;
+    }
+    QString program = binaries + QStringLiteral("/pg_ctl");
+    QStringList arguments{QStringLiteral("-D"), folder + QStringLiteral("/data"),
+                          QStringLiteral("-l"), folder + QStringLiteral("/server.log"),
+                          QStringLiteral("-m"), QStringLiteral("fast"),
+                          QStringLiteral("-w"), QStringLiteral("-t"),
+                          QStringLiteral("30"), QStringLiteral("restart")};
+    // The server runs as its owner, which pg_ctl must be run as too.
+    if (::geteuid() == 0) {
+        arguments =
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), program} +
+            arguments;
+        program = QStringLiteral("runuser");
+    }
+    QProcess pgCtl;
+    pgCtl.setProcessChannelMode(QProcess::MergedChannels);
+    pgCtl.start(program, arguments);
+    if (pgCtl.waitForFinished(60000) && pgCtl.exitStatus() == QProcess::NormalExit && pgCtl.exitCode() == 0)
+        return true;
+    *error = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(pgCtl.readAll());
+    return false;
+}
+
 QSqlRecord tableColumns(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
@@ -183,6 +217,19 @@ void FreshDatabase::dropPostgresDatabase()
     if (!admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_postgresDatabase),
                     &error))
         qWarning("%s", qPrintable(error));
+}
+
+bool FreshDatabase::allowConnections(bool allow)
+{
+    // A database cannot be closed to connections from a session of its own.
+    AdminConnection admin(m_postgresHost, m_postgresPort);
+    QString error;
+    if (admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                       .arg(m_postgresDatabase, allow ? QStringLiteral("true") : QStringLiteral("false")),
+                   &error))
+        return true;
+    QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return false;
 }
 
 bool FreshDatabase::openDirect()

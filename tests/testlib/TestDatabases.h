@@ -35,6 +35,11 @@ void addBackendRows();
 bool postgresAvailable();
 QString postgresSkipReason();
 
+// Restarts the server of VELORA_TEST_PG the fast way, ending every session on it; only for a test that
+// runs alone. Needs VELORA_TEST_PG_DIR and VELORA_TEST_PG_BIN from scripts/postgres-for-tests.sh; false
+// with the reason otherwise.
+bool restartPostgres(QString* error);
+
 // The columns of a table, looked up as a statement names it (PostgreSQL's catalogue holds unquoted names
 // in lower case, so QSqlDatabase::record() would miss them there); empty when there is no such table.
 QSqlRecord tableColumns(const QSqlDatabase& db, const QString& table);
@@ -60,6 +65,9 @@ public:
     // A plain Qt connection of the test's own, separate from the product's, for checks.
     QSqlDatabase& direct() { return m_direct; }
     Backend backend() const { return m_backend; }
+    // PostgreSQL: whether the database takes new connections (those open stay); fails the test when the
+    // server refuses.
+    bool allowConnections(bool allow);
 
 private:
     bool createPostgresDatabase();

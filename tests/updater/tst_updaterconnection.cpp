@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using platform::BoxButton;
@@ -50,6 +51,7 @@ private slots:
     void connectsThroughTheDataLinkInTheProgramFolder();
     void missingDataLinkIsReportedAndUpdateFailsUncaught();
     void refusedConnectionIsReportedAndRetriedOnUpdate();
+    void aSessionTheServerEndedIsOpenedAgain();
 };
 
 void TestUpdaterConnection::connectsThroughTheDataLinkInTheProgramFolder_data()
@@ -137,6 +139,45 @@ void TestUpdaterConnection::refusedConnectionIsReportedAndRetriedOnUpdate()
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("btnUpdate1")), Qt::LeftButton);
     QCOMPARE(dialogs.boxes().size(), 1);
     QVERIFY(dialogs.boxes().first().text.startsWith(updateQuestionStart));
+}
+
+// The server ends the updater's session while it sits idle: "Update DB" goes on as if nothing had
+// happened. While the connection cannot be opened again, the status bar says so.
+void TestUpdaterConnection::aSessionTheServerEndedIsOpenedAgain()
+{
+    VELORA_SKIP_UNLESS_AVAILABLE(Backend::Postgres);
+    UpdaterRig rig(Backend::Postgres);
+    QVERIFY(rig.isReady());
+    const QString dataLink = rig.programFolder.path() + QStringLiteral("/ZRVelora.udl");
+    const auto endTheSession = [&] {
+        QSqlQuery end(rig.direct());
+        return end.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()")) &&
+               end.next() && end.value(0).toBool();
+    };
+    QVERIFY(endTheSession());
+    rig.answerNext(BoxButton::No);
+    rig.pressUpdate();
+    QCOMPARE(rig.dialogs.boxes().size(), 1);
+    QVERIFY(rig.dialogs.boxes().first().text.startsWith(updateQuestionStart));
+    QCOMPARE(rig.statusText(), QStringLiteral("DB connection OK - ") + dataLink);
+
+    QVERIFY(rig.database.allowConnections(false));
+    QVERIFY(endTheSession());
+    rig.dialogs.clear();
+    rig.pressUpdate();
+    QVERIFY(!rig.dialogs.boxes().isEmpty());
+    QCOMPARE(rig.dialogs.boxes().first().kind, BoxKind::Error);
+    QCOMPARE(rig.statusText(),
+             QStringLiteral("DB connection lost - it is opened again at the next action - ") + dataLink);
+
+    QVERIFY(rig.database.allowConnections(true));
+    rig.dialogs.clear();
+    rig.answerNext(BoxButton::No);
+    rig.pressUpdate();
+    QCOMPARE(rig.dialogs.boxes().size(), 1);
+    QVERIFY(rig.dialogs.boxes().first().text.startsWith(updateQuestionStart));
+    QCOMPARE(rig.statusText(), QStringLiteral("DB connection OK - ") + dataLink);
 }
 
 QTEST_MAIN(TestUpdaterConnection)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// Marks the time the program waits for the database: connecting, a statement, a transaction's end.
+// The database layer knows no windows; the program's GUI installs the indicator that shows it (a busy
+// cursor). Waits nest: the indicator hears of the outermost only.
+class DatabaseWait
+{
+public:
+    DatabaseWait();
+    ~DatabaseWait();
+    DatabaseWait(const DatabaseWait&) = delete;
+    DatabaseWait& operator=(const DatabaseWait&) = delete;
+
+    // Called with true when a wait begins and false when it ends; an empty function removes it.
+    static void setIndicator(std::function<void(bool waiting)> indicator);
+};
+
+} // namespace platform
