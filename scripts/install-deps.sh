@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make clang-format
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
+    qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     tdsodbc unixodbc-dev odbcinst
     postgresql-15

@@ -8,6 +8,7 @@
 #include "platform/CommandLine.h"
 #include "platform/InstanceGuard.h"
 #include "platform/UncaughtErrors.h"
+#include "platform/WindowIcon.h"
 #include "shell/ProgramFolder.h"
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
@@ -28,6 +29,7 @@ const QString boardDescription = QStringLiteral(
 int runBoard(int argc, char** argv)
 {
     platform::Application app(argc, argv);
+    QApplication::setWindowIcon(platform::iconFromSvg(QStringLiteral(":/icons/com.velora.LumoraPrj.svg")));
     const QString folder = shell::programFolder();
     WorkContext workContext;
     CurrentTask currentTask;
