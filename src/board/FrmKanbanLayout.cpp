@@ -2,6 +2,7 @@
 #include "FrmKanban.h"
 
 #include "widgets/BarChart.h"
+#include "widgets/FocusMark.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/LookupComboBox.h"
 #include "widgets/PaintedIcons.h"
@@ -114,6 +115,7 @@ QWidget* TfrmKanban::createTopBar()
     layout->addWidget(btnKBRefresh);
     layout->addWidget(btnPrintKanban);
     layout->addWidget(btnCloseKanban);
+    new widgets::FocusMark(bar);
     return bar;
 }
 
@@ -144,6 +146,7 @@ QWidget* TfrmKanban::createLeftPanel()
         white.setColor(QPalette::WindowText, Qt::white);
         caption->setPalette(white);
     }
+    new widgets::FocusMark(panel);
     return panel;
 }
 
