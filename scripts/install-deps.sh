@@ -9,7 +9,7 @@ packages=(
     tdsodbc unixodbc-dev odbcinst
     postgresql-15
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian help2man
     pkg-config libgmime-3.0-dev libcurl4-openssl-dev xdg-utils python3-aiosmtpd openssl
 )
 
