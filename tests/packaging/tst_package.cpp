@@ -13,6 +13,14 @@ namespace {
 
 const QString programFolder = QStringLiteral("opt/velora-kanban");
 
+// A row for each of the package's programs, in the column "program".
+void addProgramRows()
+{
+    QTest::addColumn<QString>("program");
+    for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
+        QTest::newRow(program) << QString::fromLatin1(program);
+}
+
 // Validators print their findings on either stream.
 QString allOutput(const testlib::ProgramRun& run)
 {
@@ -125,12 +133,7 @@ private slots:
         QCOMPARE(file.isExecutable(), executable);
     }
 
-    void programsAreOnThePath_data()
-    {
-        QTest::addColumn<QString>("program");
-        for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
-            QTest::newRow(program) << QString::fromLatin1(program);
-    }
+    void programsAreOnThePath_data() { addProgramRows(); }
 
     void programsAreOnThePath()
     {
@@ -192,12 +195,7 @@ private slots:
         QCOMPARE(version.out.trimmed(), QStringLiteral(VELORA_VERSION));
     }
 
-    void manualPagesDescribeTheInstalledProgram_data()
-    {
-        QTest::addColumn<QString>("program");
-        for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
-            QTest::newRow(program) << QString::fromLatin1(program);
-    }
+    void manualPagesDescribeTheInstalledProgram_data() { addProgramRows(); }
 
     void manualPagesDescribeTheInstalledProgram()
     {
