@@ -7,7 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 case "${1:-debug}" in
     debug) folder=build options=(-DCMAKE_BUILD_TYPE=Debug -DVELORA_BENCH=ON) ;;
-    release) folder=build-release options=(-DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF) ;;
+    release)
+        # Debian's flags for an optimised build, hardening included (its optimisation level too).
+        folder=build-release
+        flags() { (cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"); }
+        options=(-DCMAKE_BUILD_TYPE=Release -DVELORA_TESTS=OFF -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG
+                 "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)"
+                 "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)") ;;
     *) echo "usage: build.sh [release]" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$root/$folder" "${options[@]}" >/dev/null

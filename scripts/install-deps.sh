@@ -4,12 +4,12 @@ set -euo pipefail
 
 packages=(
     cmake g++ make clang-format
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
+    qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libxkbcommon-dev
     libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     tdsodbc unixodbc-dev odbcinst
     postgresql-15
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
-    dpkg-dev file desktop-file-utils appstream
+    dpkg-dev file desktop-file-utils appstream lintian help2man
     pkg-config libgmime-3.0-dev libcurl4-openssl-dev xdg-utils python3-aiosmtpd openssl
     xdotool x11-xserver-utils python3-pyatspi dbus dbus-x11 at-spi2-core
 )

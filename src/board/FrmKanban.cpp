@@ -110,9 +110,8 @@ void TfrmKanban::FormCreate()
     shell::ReadCompanySettings(m_programFolder, m_workContext);
     if (!shell::hasActiveCompany(m_workContext)) {
         platform::Dialogs::information(shell::noActiveCompanyText, this);
-        // Takes effect once the message loop runs, so the window is still shown once.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        // The window is still shown once; showing it asks the program to quit.
+        m_closesAtStart = true;
         return;
     }
     m_statusPanels[1]->setText(m_workContext.CompanyCode);
@@ -129,12 +128,21 @@ void TfrmKanban::showEvent(QShowEvent* event)
     if (!m_shown) {
         m_shown = true;
         platform::runReportingErrors([this] { FormShow(); });
+        // Asked only now: a box shown before the message loop runs a loop of its own, and a quit
+        // that reaches such a loop is lost, which left the board open.
+        if (m_closesAtStart)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                      Qt::QueuedConnection);
     }
 }
 
 void TfrmKanban::FormShow()
 {
     GalleryHome = shell::ReadGallerySettings(m_programFolder);
+    // A board that closes at once loads nothing: without a company there is nothing to show, and
+    // without a connection each load would only repeat the connection's error.
+    if (m_closesAtStart)
+        return;
     m_dataModule.FetchItems();
     btnShowStatsClick();
     SetupConsultantList();

@@ -135,6 +135,7 @@ private:
     BoardPrinting m_printing{*this};
     std::unique_ptr<board::TaskMail> m_taskMail;
     bool m_shown = false;
+    bool m_closesAtStart = false; // no active company: the program ends once the window was shown
     std::function<void()> m_openCalendar;
     int m_titleColor = 0;
     int m_descriptionBackground = 0;

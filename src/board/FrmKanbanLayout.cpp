@@ -3,6 +3,7 @@
 
 #include "widgets/BarChart.h"
 #include "widgets/ElidedLabel.h"
+#include "widgets/FocusMark.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
@@ -116,6 +117,7 @@ QWidget* TfrmKanban::createTopBar()
     layout->addWidget(btnKBRefresh);
     layout->addWidget(btnPrintKanban);
     layout->addWidget(btnCloseKanban);
+    new widgets::FocusMark(bar);
     return bar;
 }
 
@@ -146,6 +148,7 @@ QWidget* TfrmKanban::createLeftPanel()
         white.setColor(QPalette::WindowText, Qt::white);
         caption->setPalette(white);
     }
+    new widgets::FocusMark(panel);
     return panel;
 }
 

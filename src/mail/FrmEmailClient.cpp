@@ -12,6 +12,7 @@
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
 #include "widgets/DataSetTableModel.h"
+#include "widgets/FocusMark.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -128,6 +129,7 @@ TfrmEmailClient::TfrmEmailClient(TKBDataModule& dataModule, const CurrentTask& c
     memMailerMsg->setTabChangesFocus(true);
 
     buildBottomBar(this);
+    new widgets::FocusMark(top);
 
     setTabOrder(grdDocMailerLetters, edtTargetMailerAddr);
     setTabOrder(edtTargetMailerAddr, edtSenderMailerAddr);
@@ -191,6 +193,7 @@ void TfrmEmailClient::buildBottomBar(QWidget* parent)
             [this] { platform::runReportingErrors([this] { btnMailerSendMailClick(); }); });
     auto* closer = makeButton(QStringLiteral("btnMailerCloserMailer"), QStringLiteral("Close"), 798, bar);
     connect(closer, &QPushButton::clicked, this, &TfrmEmailClient::btnMailerCloserMailerClick);
+    new widgets::FocusMark(bar);
 }
 
 void TfrmEmailClient::OpenMailComposer()

@@ -3,6 +3,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/UncaughtErrors.h"
+#include "platform/WindowIcon.h"
 
 #include <QGuiApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
         return *exitCode;
     QGuiApplication::setDesktopFileName(QStringLiteral("com.velora.VLUpdater50"));
     platform::Application application(argc, argv);
+    QApplication::setWindowIcon(platform::iconFromSvg(QStringLiteral(":/icons/com.velora.VLUpdater50.svg")));
     // The window first: connecting at the data module's creation reports into it.
     updater::TfrmUpdater frmUpdater;
     updater::TVLDataMod VLDataMod(frmUpdater, QCoreApplication::applicationDirPath());

@@ -1,5 +1,6 @@
 #include "KanbanCardDelegate.h"
 
+#include "CardColors.h"
 #include "KanbanColumnModel.h"
 #include "KanbanModel.h"
 
@@ -143,7 +144,7 @@ void KanbanCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     if (!layout.picture.isNull())
         painter->drawPixmap(layout.picture, card->picture);
-    painter->setPen(card->titleColor);
+    painter->setPen(cardTitleColor(*card, option.palette));
     drawWrapped(painter, layout.title, m_titleFont, card->title, titleLines);
     if (!layout.text.isNull()) {
         painter->setPen(card->defaultLook ? option.palette.text().color() : QColor(Qt::black));

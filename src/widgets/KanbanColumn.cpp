@@ -38,10 +38,11 @@ KanbanColumn::KanbanColumn(KanbanModel& model, int column, QWidget* parent)
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    m_collapseButton = headerButton(PaintedIcon::CollapseLeft, tr("Collapse %1").arg(header));
+    // Made in their order on screen, which Tab follows.
     m_filterButton = headerButton(PaintedIcon::Filter, tr("Filter %1").arg(header));
     m_filterButton->setCheckable(true);
     m_sortButton = headerButton(PaintedIcon::Sort, tr("Sort %1").arg(header));
+    m_collapseButton = headerButton(PaintedIcon::CollapseLeft, tr("Collapse %1").arg(header));
 
     auto* headerLayout = new QHBoxLayout(m_header);
     headerLayout->setContentsMargins(8, 0, 2, 0);

@@ -51,7 +51,28 @@ private slots:
                 << program
                 << QStringList{"-style", "Fusion", "-platform", "offscreen", "-reverse", "--version"} << 0
                 << version << "^$";
+            row("--help-all, which the help does not offer")
+                << program << QStringList{"--help-all"} << 2 << "^$"
+                << QStringLiteral("^%1: Unknown option 'help-all'.\\n\\nUsage: ").arg(name);
         }
+
+        // The demo tool answers the same two options; its help offers only options it takes.
+        const QString tool = QStringLiteral(VELORA_DEMODB_PATH);
+        const QString toolVersion =
+            QStringLiteral("^velora-demodb %1\\n$").arg(QStringLiteral(VELORA_VERSION));
+        QTest::newRow("velora-demodb --version")
+            << tool << QStringList{"--version"} << 0 << toolVersion << "^$";
+        QTest::newRow("velora-demodb -v") << tool << QStringList{"-v"} << 0 << toolVersion << "^$";
+        QTest::newRow("velora-demodb --help")
+            << tool << QStringList{"--help"} << 0
+            << QStringLiteral("^(?![\\s\\S]*help-all)Usage: %1 \\[options\\]\\n[^\\n]+\\n\\nOptions:\\n"
+                              "  -h, --help +Displays this help\\.\\n  -v, --version +Displays version\\s+"
+                              "information\\.\\n  --layout <DIR> ")
+                   .arg(QRegularExpression::escape(tool))
+            << "^$";
+        QTest::newRow("velora-demodb --help-all")
+            << tool << QStringList{"--help-all"} << 2 << "^$"
+            << "^velora-demodb: Unknown option 'help-all'.\\n\\nUsage: ";
     }
 
     void answers()

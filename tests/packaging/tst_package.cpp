@@ -1,5 +1,7 @@
 #include "ProgramRuns.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +12,14 @@
 namespace {
 
 const QString programFolder = QStringLiteral("opt/velora-kanban");
+
+// A row for each of the package's programs, in the column "program".
+void addProgramRows()
+{
+    QTest::addColumn<QString>("program");
+    for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
+        QTest::newRow(program) << QString::fromLatin1(program);
+}
 
 // Validators print their findings on either stream.
 QString allOutput(const testlib::ProgramRun& run)
@@ -107,6 +117,11 @@ private slots:
         }
         QTest::newRow("AppStream data") << "usr/share/metainfo/com.velora.kanban.metainfo.xml" << false;
         QTest::newRow("copyright") << "usr/share/doc/velora-kanban/copyright" << false;
+        QTest::newRow("changelog") << "usr/share/doc/velora-kanban/changelog.gz" << false;
+        QTest::newRow("lintian overrides") << "usr/share/lintian/overrides/velora-kanban" << false;
+        for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
+            QTest::addRow("%s manual page", program)
+                << QStringLiteral("usr/share/man/man1/%1.1.gz").arg(QLatin1String(program)) << false;
     }
 
     void holdsEachFileAtItsPlace()
@@ -118,21 +133,113 @@ private slots:
         QCOMPARE(file.isExecutable(), executable);
     }
 
-    void programsAreOnThePath_data()
-    {
-        QTest::addColumn<QString>("program");
-        for (const char* program : {"LumoraPrj", "VLUpdater50", "velora-demodb"})
-            QTest::newRow(program) << QString::fromLatin1(program);
-    }
+    void programsAreOnThePath_data() { addProgramRows(); }
 
     void programsAreOnThePath()
     {
         QFETCH(QString, program);
-        // Only a relative link leads to the program in an unpacked copy as well as under /.
+        // Across top-level folders Debian's links are absolute, so they lead to the installed program only.
         const QFileInfo link(unpacked(QStringLiteral("usr/bin/") + program));
         QVERIFY(link.isSymLink());
-        QCOMPARE(link.canonicalFilePath(),
-                 QFileInfo(unpacked(programFolder + QLatin1Char('/') + program)).canonicalFilePath());
+        QCOMPARE(link.symLinkTarget(), QStringLiteral("/%1/%2").arg(programFolder, program));
+        QVERIFY(QFileInfo(unpacked(programFolder + QLatin1Char('/') + program)).isExecutable());
+    }
+
+    void lintianFindsNothingButWhatIsOverridden()
+    {
+        // Errors, warnings, notes and pedantic remarks alike; an overridden tag is not printed.
+        const testlib::ProgramRun lintian = testlib::runProgram(
+            QStringLiteral("lintian"), {QStringLiteral("--info"), QStringLiteral("--pedantic"), m_package});
+        QVERIFY2(lintian.finished, qPrintable(lintian.err));
+        const QRegularExpression finding(QStringLiteral("^[EWIPX]: .*$"),
+                                         QRegularExpression::MultilineOption);
+        QStringList findings;
+        for (const QRegularExpressionMatch& match : finding.globalMatch(lintian.out))
+            findings << match.captured();
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.join(QLatin1Char('\n'))));
+        QVERIFY2(lintian.exitCode == 0, qPrintable(allOutput(lintian)));
+    }
+
+    // As dpkg-gencontrol counts it: each file's size in KiB rounded up, one KiB for each folder and link.
+    void installedSizeCountsEachFileOnce()
+    {
+        qint64 expected = 0;
+        QDirIterator entries(m_root.path(),
+                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QFileInfo entry(entries.next());
+            expected += entry.isFile() && !entry.isSymLink() ? (entry.size() + 1023) / 1024 : 1;
+        }
+        const testlib::ProgramRun show =
+            testlib::runProgram(QStringLiteral("dpkg-deb"),
+                                {QStringLiteral("--field"), m_package, QStringLiteral("Installed-Size")});
+        QCOMPARE(show.exitCode, 0);
+        QCOMPARE(show.out.trimmed().toLongLong(), expected);
+    }
+
+    void changelogNamesThisVersion()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString changelog = folder.filePath(QStringLiteral("changelog"));
+        const testlib::ProgramRun unzip = testlib::runProgram(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("gzip -dc \"$0\" > \"$1\""),
+             unpacked(QStringLiteral("usr/share/doc/velora-kanban/changelog.gz")), changelog});
+        QCOMPARE(unzip.exitCode, 0);
+        const testlib::ProgramRun version = testlib::runProgram(
+            QStringLiteral("dpkg-parsechangelog"),
+            {QStringLiteral("--file"), changelog, QStringLiteral("--show-field"), QStringLiteral("Version")});
+        QVERIFY2(version.exitCode == 0, qPrintable(allOutput(version)));
+        QCOMPARE(version.out.trimmed(), QStringLiteral(VELORA_VERSION));
+    }
+
+    void manualPagesDescribeTheInstalledProgram_data() { addProgramRows(); }
+
+    void manualPagesDescribeTheInstalledProgram()
+    {
+        QFETCH(QString, program);
+        const testlib::ProgramRun page = testlib::runProgram(
+            QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), unpacked(QStringLiteral("usr/share/man/man1/%1.1.gz").arg(program))});
+        QCOMPARE(page.exitCode, 0);
+        QVERIFY(page.out.contains(QStringLiteral(".TH %1 \"1\"").arg(program.toUpper())));
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("\\.SH NAME\n%1 \\\\- \\S").arg(QRegularExpression::escape(program)))
+                    .match(page.out)
+                    .hasMatch());
+        // Made from --help: the options, and no trace of the tree the page was made in.
+        QVERIFY(page.out.contains(QLatin1String("\\fB\\-\\-version\\fR")));
+        QVERIFY2(!page.out.contains(QLatin1String(VELORA_SOURCE_FOLDER)), qPrintable(page.out));
+    }
+
+    // The README's demo folder of one's own: a copy of the board reads the folder it was copied to, while a
+    // link leads back to the folder of the program it names.
+    void aCopiedBoardReadsItsOwnDemoFolder()
+    {
+        QTemporaryDir demo(QDir::tempPath() + QStringLiteral("/velora demo XXXXXX"));
+        QTemporaryDir runtimeFolder;
+        QVERIFY(demo.isValid() && runtimeFolder.isValid());
+        const testlib::ProgramRun layout =
+            testlib::runWithoutDisplay(unpacked(programFolder + QStringLiteral("/velora-demodb")),
+                                       {QStringLiteral("--layout"), demo.path()}, runtimeFolder.path());
+        QVERIFY2(layout.finished && layout.exitCode == 0, qPrintable(allOutput(layout)));
+        QVERIFY(QFileInfo(demo.filePath(QStringLiteral("VeloraDemo.db"))).isWritable());
+        const QString installed = unpacked(programFolder + QStringLiteral("/LumoraPrj"));
+        QVERIFY(QFile::copy(installed, demo.filePath(QStringLiteral("LumoraPrj"))));
+        QVERIFY(QFile::link(installed, demo.filePath(QStringLiteral("linked LumoraPrj"))));
+
+        const auto programFolderOf = [&](const QString& program) {
+            const testlib::ProgramRun help = testlib::runWithoutDisplay(
+                demo.filePath(program), {QStringLiteral("--help")}, runtimeFolder.path());
+            return QRegularExpression(QStringLiteral("^Program folder: (.*)$"),
+                                      QRegularExpression::MultilineOption)
+                .match(help.out)
+                .captured(1);
+        };
+        QCOMPARE(programFolderOf(QStringLiteral("LumoraPrj")), demo.path());
+        QCOMPARE(programFolderOf(QStringLiteral("linked LumoraPrj")), QFileInfo(installed).canonicalPath());
     }
 
     void fallbackPictureIsABitmap()
@@ -208,8 +315,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("board") << programFolder + QStringLiteral("/LumoraPrj") << "LumoraPrj";
         QTest::newRow("updater") << programFolder + QStringLiteral("/VLUpdater50") << "VLUpdater50";
-        QTest::newRow("board through its link") << "usr/bin/LumoraPrj"
-                                                << "LumoraPrj";
+        QTest::newRow("demo tool") << programFolder + QStringLiteral("/velora-demodb") << "velora-demodb";
     }
 
     void unpackedProgramsAnswerVersion()

@@ -97,7 +97,7 @@ private slots:
     void sqlServerScriptUsesTransactSqlTypes();
     void layoutGivesARunnableFolder();
     void layoutNeverOverwritesExistingFiles();
-    void toolPrintsEachCreatedFile();
+    void toolPrintsEachCreatedFileAndNothingElse();
 };
 
 void TestDemoDb::tablesHoldTheColumnsTheProgramsUse_data()
@@ -470,14 +470,19 @@ void TestDemoDb::layoutNeverOverwritesExistingFiles()
         QVERIFY2(fileHash(files.at(i)) == before.at(i), qPrintable(files.at(i)));
 }
 
-void TestDemoDb::toolPrintsEachCreatedFile()
+void TestDemoDb::toolPrintsEachCreatedFileAndNothingElse()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcess tool;
+    // As under sudo: a session without a runtime folder, which the tool does not need.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(VELORA_DEMODB_TOOL), {QStringLiteral("--layout"), folder.path()});
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()), QString());
     QStringList printed =
         QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     printed.sort();

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using widgets::KanbanBoard;
 using widgets::KanbanCard;
 
@@ -119,6 +121,27 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), shown.board.columnView(2));
         QTest::keyClick(shown.board.columnView(2), Qt::Key_Left);
         QCOMPARE(QApplication::focusWidget(), shown.board.columnView(0));
+    }
+
+    void tabPassesAHeadersButtonsInTheirOrderOnScreen()
+    {
+        ShownBoard shown;
+        QVERIFY(QTest::qWaitForWindowActive(&shown.board));
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : shown.board.column(0)->findChildren<QToolButton*>()) {
+            if (button->isVisible())
+                buttons.append(button);
+        }
+        QCOMPARE(buttons.size(), 3);
+        std::sort(buttons.begin(), buttons.end(), [&](QToolButton* left, QToolButton* right) {
+            return left->mapTo(&shown.board, QPoint()).x() < right->mapTo(&shown.board, QPoint()).x();
+        });
+
+        buttons.first()->setFocus(Qt::TabFocusReason);
+        for (QToolButton* next : buttons.mid(1)) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
     }
 
     void aClickSelectsAndAClickOnTheSelectedCardEditsIt()

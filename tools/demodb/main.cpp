@@ -119,6 +119,19 @@ int writeFallbackPicture(const QString& path)
     return written ? 0 : fail(error);
 }
 
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Qt warns when the session has no runtime folder, as under sudo; this tool keeps nothing there.
+void withoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (qtMessageHandler)
+        qtMessageHandler(type, context, message);
+    else
+        QTextStream(stderr) << message << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -126,20 +139,29 @@ int main(int argc, char* argv[])
     // Pictures are drawn off screen; a command-line tool must not need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtMessageHandler = qInstallMessageHandler(withoutRuntimeFolderWarning);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velora-demodb"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELORA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Creates Velora demo and test databases."));
-    parser.addHelpOption();
+    parser.setApplicationDescription(QStringLiteral(
+        "Lays out a demo folder for the Velora programs, or creates Velora demo and test databases."));
+    // The help and version options of the other two programs; none for Qt's own options.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption layout(QStringLiteral("layout"),
                                     QStringLiteral("Lay out a demo folder; existing files are kept."),
                                     QStringLiteral("DIR"));
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("Create a new SQLite database."),
                                     QStringLiteral("FILE"));
-    const QCommandLineOption postgres(QStringLiteral("postgres"),
-                                      QStringLiteral("Create the tables in an existing PostgreSQL database."),
-                                      QStringLiteral("\"host=.. port=.. dbname=.. user=..\""));
+    const QCommandLineOption postgres(
+        QStringLiteral("postgres"),
+        QStringLiteral("Create the tables in an existing PostgreSQL database, named by SETTINGS as in "
+                       "\"host=.. port=.. dbname=.. user=..\"."),
+        QStringLiteral("SETTINGS"));
     const QCommandLineOption script(QStringLiteral("sqlserver-script"),
                                     QStringLiteral("Write the SQL Server script of the tables."),
                                     QStringLiteral("FILE"));
@@ -152,7 +174,18 @@ int main(int argc, char* argv[])
                                      QStringLiteral("With --sqlite: write the consultants' pictures there."),
                                      QStringLiteral("DIR"));
     parser.addOptions({layout, sqlite, postgres, script, fallbackPicture, demo, gallery});
-    parser.process(app);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        QTextStream(stderr) << "velora-demodb: " << parser.errorText() << "\n\n" << parser.helpText();
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        out() << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out() << QCoreApplication::applicationName() << ' ' << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
 
     const int actions = int(parser.isSet(layout)) + int(parser.isSet(sqlite)) + int(parser.isSet(postgres)) +
                         int(parser.isSet(script)) + int(parser.isSet(fallbackPicture));
