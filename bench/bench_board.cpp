@@ -84,7 +84,6 @@ public:
         texts.append(request.text);
         return platform::BoxButton::Ok;
     }
-    std::optional<QColor> chooseColor(const platform::ColorRequest&) override { return std::nullopt; }
     std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
     {
         return std::nullopt;

@@ -54,7 +54,6 @@ public:
         ++counts[request.text];
         return platform::BoxButton::Ok;
     }
-    std::optional<QColor> chooseColor(const platform::ColorRequest&) override { return std::nullopt; }
     std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
     {
         return std::nullopt;

@@ -20,3 +20,23 @@ function(velora_add_test name)
             TIMEOUT 300)
     endif()
 endfunction()
+
+# velora_add_headless_check(<name> PROGRAMS <targets...> [ALLOW_GUI])
+# A test that each program, as built, loads neither Qt Widgets nor (unless ALLOW_GUI) Qt Gui, counting
+# the libraries its libraries load: what needs no screen must run where there is none.
+function(velora_add_headless_check name)
+    cmake_parse_arguments(ARG "ALLOW_GUI" "" "PROGRAMS" ${ARGN})
+    set(files "")
+    foreach(program IN LISTS ARG_PROGRAMS)
+        list(APPEND files "$<TARGET_FILE:${program}>")
+    endforeach()
+    set(forbidden Qt6Widgets)
+    if(NOT ARG_ALLOW_GUI)
+        list(APPEND forbidden Qt6Gui)
+    endif()
+    string(REPLACE ";" "|" files "${files}")
+    string(REPLACE ";" "|" forbidden "${forbidden}")
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${files}" "-DFORBIDDEN=${forbidden}"
+                                  -P ${PROJECT_SOURCE_DIR}/cmake/CheckLoadedLibraries.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 60)
+endfunction()

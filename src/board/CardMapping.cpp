@@ -1,8 +1,8 @@
 #include "CardMapping.h"
 
-#include "platform/ColorValue.h"
 #include "platform/RowCursor.h"
 #include "platform/TextTrim.h"
+#include "platformgui/ColorValue.h"
 #include "widgets/KanbanCard.h"
 
 #include <QFileInfo>

@@ -1,10 +1,11 @@
 #include "FrmKanban.h"
 #include "TaskTitle.h"
 
-#include "platform/ColorValue.h"
 #include "platform/Dialogs.h"
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
+#include "platformgui/ColorDialog.h"
+#include "platformgui/ColorValue.h"
 #include "store/KBDataModule.h"
 #include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"

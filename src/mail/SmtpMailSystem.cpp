@@ -4,8 +4,8 @@
 #include "MailHandover.h"
 #include "SmtpTransport.h"
 
-#include "platform/BusyCursor.h"
 #include "platform/Dialogs.h"
+#include "platformgui/BusyCursor.h"
 
 #include <QScopeGuard>
 #include <QTcpSocket>

@@ -1,13 +1,31 @@
 #include "Dialogs.h"
 
-#include "QtDialogPresenter.h"
+#include <QCoreApplication>
+#include <QTextStream>
 
 namespace platform::Dialogs {
 
 namespace {
 
-QtDialogPresenter qtPresenter;
-DialogPresenter* currentPresenter = &qtPresenter;
+// A program without a screen has no one to ask: it says what it would have asked and goes on as Esc
+// would, since no one agreed to anything.
+class StandardErrorPresenter : public DialogPresenter
+{
+public:
+    BoxButton showBox(const BoxRequest& request) override
+    {
+        QString text = request.text;
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        QTextStream(stderr) << boxCaption(request) << ": " << text << Qt::endl;
+        return request.cancelButton;
+    }
+    std::optional<OutputChoice> chooseOutput(const OutputRequest&) override { return std::nullopt; }
+    QString openFile(const OpenFileRequest&) override { return QString(); }
+};
+
+StandardErrorPresenter standardErrorPresenter;
+DialogPresenter* defaultPresenter = &standardErrorPresenter;
+DialogPresenter* installedPresenter = nullptr;
 
 BoxButton showOk(BoxKind kind, const QString& text, QWidget* owner)
 {
@@ -20,16 +38,43 @@ BoxButton showOk(BoxKind kind, const QString& text, QWidget* owner)
 
 } // namespace
 
+QString boxCaption(const BoxRequest& request)
+{
+    if (!request.title.isEmpty())
+        return request.title;
+    switch (request.kind) {
+    case BoxKind::Error:
+        return QCoreApplication::translate("Dialogs", "Error");
+    case BoxKind::Warning:
+        return QCoreApplication::translate("Dialogs", "Warning");
+    case BoxKind::Information:
+        return QCoreApplication::translate("Dialogs", "Information");
+    case BoxKind::Plain:
+        break;
+    }
+    return QCoreApplication::applicationName();
+}
+
 DialogPresenter* setPresenter(DialogPresenter* presenter)
 {
-    DialogPresenter* previous = currentPresenter;
-    currentPresenter = presenter ? presenter : &qtPresenter;
+    DialogPresenter* previous = installedPresenter;
+    installedPresenter = presenter;
     return previous;
+}
+
+void setDefaultPresenter(DialogPresenter* presenter)
+{
+    defaultPresenter = presenter ? presenter : &standardErrorPresenter;
+}
+
+DialogPresenter& presenter()
+{
+    return installedPresenter ? *installedPresenter : *defaultPresenter;
 }
 
 BoxButton show(const BoxRequest& request)
 {
-    return currentPresenter->showBox(request);
+    return presenter().showBox(request);
 }
 
 void error(const QString& text, QWidget* owner)
@@ -59,19 +104,14 @@ BoxButton askYesNo(const QString& text, QWidget* owner)
     return show(request);
 }
 
-std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner)
-{
-    return currentPresenter->chooseColor(ColorRequest{initial, owner});
-}
-
 std::optional<OutputChoice> chooseOutput(const OutputRequest& request)
 {
-    return currentPresenter->chooseOutput(request);
+    return presenter().chooseOutput(request);
 }
 
 QString openFile(const OpenFileRequest& request)
 {
-    return currentPresenter->openFile(request);
+    return presenter().openFile(request);
 }
 
 } // namespace platform::Dialogs

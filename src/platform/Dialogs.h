@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QFlags>
 #include <QList>
 #include <QString>
@@ -44,13 +43,6 @@ struct BoxRequest
     QWidget* owner = nullptr;
 };
 
-// One colour dialog, opened on initial.
-struct ColorRequest
-{
-    QColor initial;
-    QWidget* owner = nullptr;
-};
-
 // Where a report goes: a printer, the preview window or a file in one of the offered formats.
 enum class OutputDestination
 {
@@ -91,14 +83,14 @@ struct OpenFileRequest
     QWidget* owner = nullptr;
 };
 
-// Shows dialogs to the user. The programs install the Qt one; tests install a scripted answerer.
+// Shows dialogs to the user. The programs' application object makes the Qt one the default; tests install
+// a scripted answerer. Dialogs that need the GUI library (the colour dialog) are further interfaces that
+// a presenter may also implement.
 class DialogPresenter
 {
 public:
     virtual ~DialogPresenter() = default;
     virtual BoxButton showBox(const BoxRequest& request) = 0;
-    // The colour confirmed, or nothing when the dialog was cancelled.
-    virtual std::optional<QColor> chooseColor(const ColorRequest& request) = 0;
     // Nothing when the user cancels.
     virtual std::optional<OutputChoice> chooseOutput(const OutputRequest& request) = 0;
     // The chosen file's full path; empty when the user cancelled.
@@ -108,8 +100,17 @@ public:
 // The one seam every dialog of the programs goes through.
 namespace Dialogs {
 
-// Installs presenter (not owned) and returns the previous one; nullptr restores the Qt presenter.
+// The caption a box shows: its title, else its kind's, and a plain box the program's name.
+QString boxCaption(const BoxRequest& request);
+
+// Installs presenter (not owned) and returns the previous one; nullptr restores the default presenter.
 DialogPresenter* setPresenter(DialogPresenter* presenter);
+// The presenter that answers while none is installed (not owned); nullptr restores the one of a program
+// without a screen, which writes each box to standard error, answers it with its cancel button and
+// cancels every other request.
+void setDefaultPresenter(DialogPresenter* presenter);
+// The presenter that answers now.
+DialogPresenter& presenter();
 
 BoxButton show(const BoxRequest& request);
 void error(const QString& text, QWidget* owner = nullptr);
@@ -118,9 +119,6 @@ void information(const QString& text, QWidget* owner = nullptr);
 // A warning with Yes and No; Yes is the default (Enter), No the cancel button (Esc).
 BoxButton askYesNo(const QString& text, QWidget* owner = nullptr);
 std::optional<OutputChoice> chooseOutput(const OutputRequest& request);
-
-// The colour the user confirms, starting from initial; nothing when cancelled.
-std::optional<QColor> chooseColor(const QColor& initial, QWidget* owner = nullptr);
 QString openFile(const OpenFileRequest& request);
 
 } // namespace Dialogs

@@ -5,7 +5,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
-#include <QWidget>
 
 #include <cerrno>
 #include <climits>
@@ -340,14 +339,6 @@ void ReleaseInstance()
 bool ListenForRaiseRequests(std::function<void()> raiseWindow, QObject* parent)
 {
     return processGuard() && processGuard()->listenForRaiseRequests(std::move(raiseWindow), parent);
-}
-
-void bringWindowToFront(QWidget* window)
-{
-    if (window->isMinimized())
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->raise();
-    window->activateWindow();
 }
 
 } // namespace platform

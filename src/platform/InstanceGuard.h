@@ -9,7 +9,6 @@
 
 class QLocalServer;
 class QObject;
-class QWidget;
 
 namespace platform {
 
@@ -83,8 +82,5 @@ bool CheckPreviousInstance(quint32 windowHandle, int maxInstances);
 void ReleaseInstance();
 // Starts answering refused copies once the application exists; returns false if not registered.
 bool ListenForRaiseRequests(std::function<void()> raiseWindow, QObject* parent);
-
-// Restores window if it is minimized (keeping it maximized if it was), raises and activates it.
-void bringWindowToFront(QWidget* window);
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QApplication>
-
 #include <exception>
 
 namespace platform {
@@ -21,15 +19,5 @@ template <typename Step> bool runReportingErrors(Step&& step)
         return false;
     }
 }
-
-// Application object of both programs: an error escaping an event handler is reported, not fatal, and
-// the busy cursor shows while the program waits for the database.
-class Application : public QApplication
-{
-public:
-    Application(int& argc, char** argv);
-    ~Application() override;
-    bool notify(QObject* receiver, QEvent* event) override;
-};
 
 } // namespace platform

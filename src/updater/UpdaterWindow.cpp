@@ -1,13 +1,13 @@
 #include "UpdaterWindow.h"
 
 #include "StatusPanels.h"
-#include "UpdaterDataModule.h"
 #include "UpdaterTexts.h"
 
 #include "platform/Dialogs.h"
 #include "platform/Query.h"
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
+#include "updaterdata/UpdaterDataModule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -167,6 +167,11 @@ void TfrmUpdater::btnUpdate1Click()
     if (platform::Dialogs::askYesNo(updateQuestion(m_versionId), this) == platform::BoxButton::Yes)
         m_dataModule->ApplyDatabaseUpdates();
     unsetCursor();
+}
+
+void TfrmUpdater::showConnectionStatus(const QString& text)
+{
+    m_stStatus->setPanelText(0, text);
 }
 
 void TfrmUpdater::btnCloseClick()

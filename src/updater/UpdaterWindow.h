@@ -1,5 +1,7 @@
 #pragma once
 
+#include "updaterdata/UpdaterView.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +12,7 @@ class TVLDataMod;
 
 // The updater's only window: what the updater does, the warnings, "Update DB" and "&Close",
 // and the connection outcome in its status bar.
-class TfrmUpdater : public QWidget
+class TfrmUpdater : public QWidget, public UpdaterView
 {
     Q_OBJECT
 
@@ -23,8 +25,12 @@ public:
     StatusPanels* stStatus() const { return m_stStatus; }
 
     // The identifier of this update; the data module binds it to PVerID.
-    const QString& VersionId() const { return m_versionId; }
+    const QString& VersionId() const override { return m_versionId; }
     const QString& FoundVersion() const { return m_foundVersion; }
+
+    void showConnectionStatus(const QString& text) override;
+    void restoreCursor() override { unsetCursor(); }
+    QWidget* boxOwner() override { return this; }
 
 public slots:
     // Reads the version flag and offers the upgrade or its undo. Database errors outside the

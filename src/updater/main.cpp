@@ -1,9 +1,9 @@
-#include "updater/UpdaterDataModule.h"
 #include "updater/UpdaterWindow.h"
+#include "updaterdata/UpdaterDataModule.h"
 
 #include "platform/CommandLine.h"
-#include "platform/UncaughtErrors.h"
-#include "platform/WindowIcon.h"
+#include "platformgui/Application.h"
+#include "platformgui/WindowIcon.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScriptedDialogs.h"
+#include "ScriptedGuiDialogs.h"
 #include "TestDatabases.h"
 
 #include "board/FrmKanban.h"
@@ -59,7 +59,7 @@ struct BoardWindow
     bool chooseConsultant(const QString& name);
     QSqlDatabase& direct() { return database.direct(); }
 
-    testlib::ScriptedDialogs dialogs;
+    testlib::ScriptedGuiDialogs dialogs;
     testlib::FreshDatabase database;
     QTemporaryDir folder;
     QString programFolder;

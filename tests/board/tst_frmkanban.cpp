@@ -17,8 +17,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/ColorValue.h"
 #include "platform/UncaughtErrors.h"
+#include "platformgui/Application.h"
+#include "platformgui/ColorValue.h"
 #include "widgets/BarChart.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"

@@ -1,6 +1,6 @@
 #include "BoardTestSupport.h"
 
-#include "platform/ColorValue.h"
+#include "platformgui/ColorValue.h"
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/LookupComboBox.h"

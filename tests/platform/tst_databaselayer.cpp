@@ -5,6 +5,7 @@
 #include "platform/Query.h"
 #include "platform/Transactions.h"
 #include "platform/UncaughtErrors.h"
+#include "platformgui/Application.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
 

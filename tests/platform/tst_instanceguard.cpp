@@ -1,4 +1,5 @@
 #include "platform/InstanceGuard.h"
+#include "platformgui/WindowToFront.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

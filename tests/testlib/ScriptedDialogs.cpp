@@ -29,12 +29,6 @@ QStringList ScriptedDialogs::texts() const
     return result;
 }
 
-std::optional<QColor> ScriptedDialogs::chooseColor(const platform::ColorRequest& request)
-{
-    m_colorRequests.append(request);
-    return m_colorAnswers.isEmpty() ? std::nullopt : m_colorAnswers.takeFirst();
-}
-
 QString ScriptedDialogs::openFile(const platform::OpenFileRequest& request)
 {
     m_openFileRequests.append(request);

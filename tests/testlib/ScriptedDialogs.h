@@ -8,7 +8,8 @@ namespace testlib {
 
 // Stands in for every dialog while it lives: records each box and answers it from a script,
 // or with the box's default button when the script has run out; file requests likewise answer
-// from their own script, then as cancelled. Nothing is ever shown.
+// from their own script, then as cancelled. Nothing is ever shown: a colour dialog is cancelled
+// unrecorded (ScriptedGuiDialogs answers those).
 class ScriptedDialogs : public platform::DialogPresenter
 {
 public:
@@ -31,11 +32,6 @@ public:
     QStringList texts() const;
     void clear() { m_boxes.clear(); }
 
-    // Colour dialogs: recorded, answered from their own script and cancelled once it has run out.
-    // The next one confirms colour; nothing cancels it.
-    void answerNextColor(std::optional<QColor> colour) { m_colorAnswers.append(colour); }
-    std::optional<QColor> chooseColor(const platform::ColorRequest& request) override;
-    const QList<platform::ColorRequest>& colorRequests() const { return m_colorRequests; }
     void answerNextOpenFile(const QString& path) { m_openFileAnswers.append(path); }
     QString openFile(const platform::OpenFileRequest& request) override;
     const QList<platform::OpenFileRequest>& openFileRequests() const { return m_openFileRequests; }
@@ -44,8 +40,6 @@ private:
     platform::DialogPresenter* m_previous = nullptr;
     QList<platform::BoxButton> m_answers;
     QList<platform::BoxRequest> m_boxes;
-    QList<std::optional<QColor>> m_colorAnswers;
-    QList<platform::ColorRequest> m_colorRequests;
     QList<std::optional<platform::OutputChoice>> m_outputAnswers;
     QList<platform::OutputRequest> m_outputRequests;
     QStringList m_openFileAnswers;

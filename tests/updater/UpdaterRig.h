@@ -3,8 +3,8 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
 
-#include "updater/UpdaterDataModule.h"
 #include "updater/UpdaterWindow.h"
+#include "updaterdata/UpdaterDataModule.h"
 
 #include <QTemporaryDir>
 

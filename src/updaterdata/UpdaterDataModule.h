@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UpdaterView.h"
+
 #include "platform/Connection.h"
 #include "platform/Query.h"
 
@@ -9,7 +11,6 @@
 namespace updater {
 
 struct SchemaStep;
-class TfrmUpdater;
 
 // The updater's data module: its one connection and query, the connection made while it is
 // created, and the three operations of the 5.0 change. The window must exist first: the
@@ -19,7 +20,7 @@ class TVLDataMod
 public:
     // Creation connects; an error there is reported as uncaught and creation completes.
     // programFolder is where the data-link file is looked for: the running program's folder.
-    TVLDataMod(TfrmUpdater& window, const QString& programFolder);
+    TVLDataMod(UpdaterView& window, const QString& programFolder);
     TVLDataMod(const TVLDataMod&) = delete;
     TVLDataMod& operator=(const TVLDataMod&) = delete;
 
@@ -42,7 +43,7 @@ private:
     void showMissingDataLinkBox();
     void runSteps(const QList<SchemaStep>& steps, const QDateTime& appliedAt);
 
-    TfrmUpdater& m_window;
+    UpdaterView& m_window;
     const QString m_programFolder;
     platform::Connection m_connection;
     platform::Query m_query{m_connection};

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "Dialogs.h"
+#include "ColorDialog.h"
+
+#include "platform/Dialogs.h"
 
 namespace platform {
 
 // Shows each box as a modal QMessageBox, each output choice as a modal OutputOptionsDialog, each file
 // request as a modal QFileDialog.
-class QtDialogPresenter : public DialogPresenter
+class QtDialogPresenter : public DialogPresenter, public ColorPresenter
 {
 public:
     BoxButton showBox(const BoxRequest& request) override;

@@ -1,7 +1,5 @@
 #include "UpdaterDataModule.h"
 
-#include "StatusPanels.h"
-#include "UpdaterWindow.h"
 #include "Version50Steps.h"
 
 #include "platform/DataLink.h"
@@ -29,25 +27,25 @@ void bindVersionParameters(platform::Query& query, const QString& versionId, con
 
 } // namespace
 
-TVLDataMod::TVLDataMod(TfrmUpdater& window, const QString& programFolder)
+TVLDataMod::TVLDataMod(UpdaterView& window, const QString& programFolder)
     : m_window(window), m_programFolder(programFolder)
 {
     platform::runReportingErrors([this] { DataModuleCreate(); });
-    QObject::connect(&m_connection, &platform::Connection::stateChanged, &m_window,
+    QObject::connect(&m_connection, &platform::Connection::stateChanged, &m_connection,
                      [this](platform::Connection::State state) {
                          // Once connected, the status follows a connection lost and opened again.
                          if (!m_statusFollowsConnection || state == platform::Connection::State::Closed)
                              return;
                          m_statusText =
                              platform::connectionStatusText(state, m_udlFolder + platform::dataLinkFileName);
-                         m_window.stStatus()->setPanelText(0, m_statusText);
+                         m_window.showConnectionStatus(m_statusText);
                      });
 }
 
 void TVLDataMod::DataModuleCreate()
 {
     ConnectDatabase();
-    m_window.stStatus()->setPanelText(0, m_statusText);
+    m_window.showConnectionStatus(m_statusText);
 }
 
 void TVLDataMod::ConnectDatabase()
@@ -86,7 +84,7 @@ void TVLDataMod::showMissingDataLinkBox()
             QStringLiteral("THE DB UPDATER MUST BE EXECUTED FROM THE FOLDER WHERE VELORA IS INSTALLED."),
         }
             .join(QLatin1Char('\r'));
-    box.owner = &m_window;
+    box.owner = m_window.boxOwner();
     platform::Dialogs::show(box);
 }
 
@@ -106,8 +104,9 @@ void TVLDataMod::ApplyDatabaseUpdates()
                                    QStringLiteral("DB Update error ..... Rolling Back. Details: \r"),
                                    [&] { runSteps(upgradeSteps(), appliedAt); }))
         platform::Dialogs::information(
-            QStringLiteral("Database Updates SUCCESSFULLY COMPLETED...\r Click OK to finish."), &m_window);
-    m_window.unsetCursor();
+            QStringLiteral("Database Updates SUCCESSFULLY COMPLETED...\r Click OK to finish."),
+            m_window.boxOwner());
+    m_window.restoreCursor();
 }
 
 void TVLDataMod::UndoDatabaseUpdates()
@@ -115,8 +114,9 @@ void TVLDataMod::UndoDatabaseUpdates()
     if (platform::runInTransaction(
             m_connection, QStringLiteral("DB error in undoing updates ..... Rolling Back. Details: \r"),
             [&] { runSteps(undoSteps(), QDateTime()); }))
-        platform::Dialogs::information(QStringLiteral("Database Updates have been UNDONE...\r"), &m_window);
-    m_window.unsetCursor();
+        platform::Dialogs::information(QStringLiteral("Database Updates have been UNDONE...\r"),
+                                       m_window.boxOwner());
+    m_window.restoreCursor();
 }
 
 // Every command goes on its own, the query's text cleared and replaced each time; the first

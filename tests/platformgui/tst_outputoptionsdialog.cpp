@@ -1,4 +1,4 @@
-#include "platform/QtPresenterOutputOptions.h"
+#include "platformgui/QtPresenterOutputOptions.h"
 
 #include <QAccessible>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Colour requests through the dialog seam: the Qt dialog's answer, and the scripted one tests use.
 
 #include "platform/Dialogs.h"
-#include "platform/QtDialogPresenter.h"
-#include "ScriptedDialogs.h"
+#include "platformgui/QtDialogPresenter.h"
+#include "ScriptedGuiDialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -52,7 +52,7 @@ private slots:
 
     void seamAnswersFromTheScriptThenCancels()
     {
-        testlib::ScriptedDialogs dialogs;
+        testlib::ScriptedGuiDialogs dialogs;
         dialogs.answerNextColor(QColor(Qt::red));
         dialogs.answerNextColor(std::nullopt);
 
@@ -62,6 +62,26 @@ private slots:
         QCOMPARE(dialogs.colorRequests().size(), 3);
         QCOMPARE(dialogs.colorRequests().at(2).initial, QColor(Qt::blue));
         QVERIFY(dialogs.boxes().isEmpty());
+    }
+
+    // A test of code that asks for no colour installs the plain script: a colour asked for all the same
+    // is cancelled, and no dialog opens.
+    void presenterWithoutColourDialogCancelsUnseen()
+    {
+        bool shown = false;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                shown = true;
+                dialog->reject();
+            }
+        });
+        closer.start();
+
+        testlib::ScriptedDialogs dialogs;
+        QCOMPARE(platform::Dialogs::chooseColor(QColor(Qt::black)), std::nullopt);
+        QVERIFY(!shown);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "QtPresenterOutputOptions.h"
 
 #include <QColorDialog>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -24,21 +23,6 @@ QMessageBox::Icon iconFor(BoxKind kind)
         break;
     }
     return QMessageBox::NoIcon;
-}
-
-QString captionFor(BoxKind kind)
-{
-    switch (kind) {
-    case BoxKind::Error:
-        return QCoreApplication::translate("Dialogs", "Error");
-    case BoxKind::Warning:
-        return QCoreApplication::translate("Dialogs", "Warning");
-    case BoxKind::Information:
-        return QCoreApplication::translate("Dialogs", "Information");
-    case BoxKind::Plain:
-        break;
-    }
-    return QCoreApplication::applicationName();
 }
 
 constexpr std::pair<BoxButton, QMessageBox::StandardButton> buttonPairs[] = {
@@ -70,7 +54,7 @@ BoxButton fromQt(int button)
 
 BoxButton QtDialogPresenter::showBox(const BoxRequest& request)
 {
-    QMessageBox box(iconFor(request.kind), request.title.isEmpty() ? captionFor(request.kind) : request.title,
+    QMessageBox box(iconFor(request.kind), Dialogs::boxCaption(request),
                     QString(request.text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                     QMessageBox::NoButton, request.owner);
     for (const auto& [ours, qt] : buttonPairs) {
