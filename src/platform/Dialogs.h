@@ -7,8 +7,6 @@
 
 #include <optional>
 
-#include <optional>
-
 class QWidget;
 
 namespace platform {
