@@ -48,6 +48,9 @@ void TfrmKanban::connectMoves()
             });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, this,
             &TfrmKanban::reportRowChangedElsewhere);
+    // A drag whose card another user moved or deleted meanwhile is refused alike.
+    connect(&VLKanBanBoard->model(), &widgets::KanbanModel::dropOutdated, this,
+            &TfrmKanban::reportRowChangedElsewhere);
     for (const auto& [keys, step] : {std::pair{QKeyCombination(Qt::CTRL, Qt::Key_Left), -1},
                                      std::pair{QKeyCombination(Qt::CTRL, Qt::Key_Right), 1}}) {
         auto* shortcut = new QShortcut(QKeySequence(keys), VLKanBanBoard);
