@@ -129,6 +129,9 @@ private:
 
     // Live updating
     void startLiveUpdates();
+    // The task's card is read again soon: a move refused because another user changed the task shows
+    // their change.
+    void showStoredTask(const QString& key);
     // The chart and the selected task after cards changed elsewhere.
     void followChangesElsewhere();
     void followChangedCards(const QStringList& changed, const QStringList& gone);

@@ -28,6 +28,12 @@ void TfrmKanban::startLiveUpdates()
     m_taskWatch->start();
 }
 
+void TfrmKanban::showStoredTask(const QString& key)
+{
+    if (m_taskWatch && !key.isEmpty())
+        m_taskWatch->readAgain({key});
+}
+
 void TfrmKanban::followChangesElsewhere()
 {
     // While the board holds the company's every task as stored, its cards count what the statistics

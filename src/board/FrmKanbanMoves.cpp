@@ -47,7 +47,10 @@ void TfrmKanban::connectMoves()
                     event->canDrop = false;
             });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, this,
-            &TfrmKanban::reportRowChangedElsewhere);
+            [this](const widgets::KanbanCard& card) {
+                showStoredTask(card.key);
+                reportRowChangedElsewhere();
+            });
     // A drag whose card another user moved or deleted meanwhile is refused alike.
     connect(&VLKanBanBoard->model(), &widgets::KanbanModel::dropOutdated, this,
             &TfrmKanban::reportRowChangedElsewhere);
@@ -91,6 +94,9 @@ void TfrmKanban::VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event)
         event->canDrop = false;
     }
     check.close();
+    // Once the drop is over, the card shows what the database holds.
+    if (!event->canDrop)
+        showStoredTask(m_currentTask.SelectedGuidKey);
 }
 
 void TfrmKanban::reportRowChangedElsewhere()

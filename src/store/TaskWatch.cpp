@@ -110,7 +110,7 @@ void TaskWatch::readAgain(const QStringList& keys)
 
 void TaskWatch::checkColleagues()
 {
-    if (!m_started)
+    if (!m_started || !colleaguesOn())
         return;
     if (m_module.ADOKbConnect.dialect() == Dialect::Sqlite)
         check(m_dataVersion, &TaskWatch::readDataVersion);
@@ -120,7 +120,7 @@ void TaskWatch::checkColleagues()
 
 void TaskWatch::checkOtherPrograms()
 {
-    if (!m_started)
+    if (!m_started || !otherProgramsOn())
         return;
     if (m_listener && !m_listener->isListening()) {
         const platform::UnmarkedWaits background;

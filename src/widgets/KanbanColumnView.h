@@ -18,6 +18,7 @@ public:
     KanbanColumnView(KanbanModel& model, int column, QWidget* parent = nullptr);
     ~KanbanColumnView() override;
 
+    using QListView::edit; // the slot that opens the editor of an index
     int column() const { return m_column; }
     KanbanColumnModel* columnModel() const { return m_columnModel; }
     // Rows of the selected cards, in order.
