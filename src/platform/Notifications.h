@@ -34,6 +34,9 @@ public:
     bool listen();
     void stop();
     bool isListening() const { return m_driver != nullptr; }
+    // Whether the session listened in has ended (the server went away) without the connection having
+    // found out yet: no notification comes until it is opened again.
+    bool sessionEnded() const { return m_driver && !m_driver->isOpen(); }
     QString errorText() const { return m_error; }
 
 signals:

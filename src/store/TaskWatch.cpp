@@ -36,6 +36,7 @@ TaskWatch::TaskWatch(TKBDataModule& module, const WorkContext& work, LiveUpdateS
     m_gatherTimer.setSingleShot(true);
     m_gatherTimer.setInterval(gatherTime);
     connect(&m_gatherTimer, &QTimer::timeout, this, &TaskWatch::applyChanges);
+    connect(&m_sessionTimer, &QTimer::timeout, this, &TaskWatch::checkSession);
     connect(&m_module.ADOKbConnect, &Connection::stateChanged, this, &TaskWatch::onConnectionState);
 }
 
@@ -67,6 +68,7 @@ void TaskWatch::start()
                     &TaskWatch::onNotified);
             connect(m_listener.get(), &platform::NotificationListener::listeningAgain, this,
                     &TaskWatch::onListeningAgain);
+            m_sessionTimer.start(sessionInterval);
             if (!m_listener->listen())
                 setHealth(Health::Failing, m_listener->errorText());
         }
@@ -134,6 +136,12 @@ void TaskWatch::checkOtherPrograms()
         }
     }
     check(m_checksum, &TaskWatch::readChecksum);
+}
+
+void TaskWatch::checkSession()
+{
+    if (m_listener->sessionEnded() && m_module.ADOKbConnect.state() == Connection::State::Open)
+        check(m_checksum, &TaskWatch::readChecksum);
 }
 
 template <typename Value> void TaskWatch::check(std::optional<Value>& seen, Value (TaskWatch::*read)())

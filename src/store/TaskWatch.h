@@ -37,6 +37,8 @@ public:
     static constexpr std::chrono::milliseconds sqliteInterval{500};
     // How long notifications are gathered before their rows are read, so that a burst is read at once.
     static constexpr std::chrono::milliseconds gatherTime{20};
+    // How often a board that listens looks whether its session is still there, which costs no statement.
+    static constexpr std::chrono::milliseconds sessionInterval{1000};
 
     TaskWatch(TKBDataModule& module, const WorkContext& work, LiveUpdateSettings settings,
               QObject* parent = nullptr);
@@ -95,6 +97,9 @@ private:
     void onNotified(const QString& key);
     void onListeningAgain(bool listening);
     void onConnectionState(platform::Connection::State state);
+    // A listening board whose session ended asks the database at once: the connection finds out that
+    // it is lost, opens again if it can, and listening begins anew.
+    void checkSession();
     // Reads the rows of the keys gathered, or every row, and hands them to the cards' reader; false
     // when they are to be read later.
     bool applyChanges();
@@ -110,6 +115,7 @@ private:
     QTimer m_colleaguesTimer;
     QTimer m_otherProgramsTimer;
     QTimer m_gatherTimer;
+    QTimer m_sessionTimer;
     QSet<QString> m_keys;   // gathered, not yet read
     bool m_allRows = false; // every row is to be read again
     std::optional<long long> m_dataVersion;

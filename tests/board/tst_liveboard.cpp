@@ -424,8 +424,8 @@ private slots:
         QCOMPARE(w.chartBars(), countsPerColumn(w));
     }
 
-    // The board's session ended and the server refuses new ones: the status says so; once the server
-    // takes the board again, it listens again and catches up with what it missed.
+    // The board's session ended and the server refuses new ones: the status soon says so, unasked; once
+    // the server takes the board again, it listens again and catches up with what it missed.
     void theStatusSaysWhenUpdatingCannotWork()
     {
         VELORA_SKIP_UNLESS_AVAILABLE(Backend::Postgres);
@@ -439,9 +439,7 @@ private slots:
         QVERIFY(end.exec("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
                          "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 
-        watch(w).checkOtherPrograms();
-
-        QCOMPARE(w.window->statusPanelText(2), QString("Live updates paused: the connection is lost"));
+        QTRY_COMPARE(w.window->statusPanelText(2), QString("Live updates paused: the connection is lost"));
         QVERIFY(w.window->statusPanelText(0).startsWith("DB connection lost"));
         QVERIFY(w.dialogs.texts().isEmpty());
         QVERIFY(w.execDirect(
