@@ -41,8 +41,8 @@ NotificationListener::NotificationListener(Connection& connection, QString chann
 
 bool NotificationListener::listen()
 {
-    m_wanted = true;
     m_connection.open();
+    m_wanted = true;
     return subscribe();
 }
 

@@ -29,8 +29,9 @@ public:
 
     QString channel() const { return m_channel; }
 
-    // Subscribes on the connection, opening it first; false when the server refused, with its text in
-    // errorText(). Until stop(), each later opening of the connection subscribes again.
+    // Subscribes on the connection, opening it first (raising DatabaseError when it cannot); false when
+    // the server refused, with its text in errorText(). Until stop(), each later opening of the
+    // connection subscribes again.
     bool listen();
     void stop();
     bool isListening() const { return m_driver != nullptr; }
