@@ -65,6 +65,8 @@ public slots:
     // What each timer does, run at once.
     void checkColleagues();
     void checkOtherPrograms();
+    // Reads what was gathered at once, without waiting for more.
+    void applyNow() { applyChanges(); }
 
 signals:
     void statusTextChanged();

@@ -5,6 +5,8 @@
 #include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 
+#include <cstdio>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -35,12 +37,6 @@ bool sameCard(const KanbanCard& a, const KanbanCard& b)
            a.titleColor == b.titleColor && a.markerSize == b.markerSize && a.markerColor == b.markerColor &&
            a.picture.cacheKey() == b.picture.cacheKey() && a.otherKeys == b.otherKeys;
 }
-
-struct Place
-{
-    int column = -1;
-    int index = -1;
-};
 
 // What one row read again does to the board. fromColumn -1: a new card; toColumn -1: the card leaves.
 struct CardChange
@@ -156,11 +152,13 @@ void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std
             concerned.insert(readFirst.back().second.key);
         }
     }
-    QHash<QString, Place> shown;
-    for (int column = 0; column < model.boardColumnCount(); ++column) {
-        const std::vector<KanbanCard>& cards = model.columnCards(column);
-        for (int index = 0; index < int(cards.size()); ++index) {
-            if (!keys || concerned.contains(cards[index].key))
+    QHash<QString, std::pair<int, int>> shown;
+    if (keys) {
+        shown = model.placesOf(concerned);
+    } else {
+        for (int column = 0; column < model.boardColumnCount(); ++column) {
+            const std::vector<KanbanCard>& cards = model.columnCards(column);
+            for (int index = 0; index < int(cards.size()); ++index)
                 shown.insert(cards[index].key, {column, index});
         }
     }
@@ -176,16 +174,16 @@ void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std
                 changes.push_back({card.key, -1, -1, *column, std::move(card)});
             return;
         }
-        const Place at = *found;
+        const auto [atColumn, atIndex] = *found;
         shown.erase(found);
-        const KanbanCard& current = model.columnCards(at.column)[at.index];
+        const KanbanCard& current = model.columnCards(atColumn)[atIndex];
         card.expanded = current.expanded;
-        if (onBoard && *column == at.column && sameCard(current, card))
+        if (onBoard && *column == atColumn && sameCard(current, card))
             return;
         if (editing.contains(card.key))
             m_heldBack.insert(card.key);
         else
-            changes.push_back({card.key, at.column, at.index, onBoard ? *column : -1, std::move(card)});
+            changes.push_back({card.key, atColumn, atIndex, onBoard ? *column : -1, std::move(card)});
     };
     for (auto& [column, card] : readFirst)
         decide(column, std::move(card));
@@ -196,7 +194,7 @@ void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std
         if (editing.contains(left.key()))
             m_heldBack.insert(left.key());
         else
-            changes.push_back({left.key(), left->column, left->index, -1, {}});
+            changes.push_back({left.key(), left->first, left->second, -1, {}});
     }
     if (changes.empty())
         return;

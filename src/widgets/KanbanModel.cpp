@@ -14,6 +14,11 @@ namespace {
 constexpr quintptr columnId = ~quintptr(0);
 const QString cardsMimeType = QStringLiteral("application/x-velora-kanban-cards");
 
+quint32 hashOfKey(const QString& key)
+{
+    return quint32(qHash(key));
+}
+
 // What a card's height depends on, as KanbanCardDelegate lays it out.
 bool sameHeight(const KanbanCard& a, const KanbanCard& b)
 {
@@ -76,6 +81,7 @@ void KanbanModel::addCard(int column, KanbanCard card)
 {
     if (column < 0 || column >= boardColumnCount())
         return;
+    card.keyHash = hashOfKey(card.key);
     if (m_updateDepth > 0) {
         m_columns[column].cards.push_back(std::move(card));
         return;
@@ -187,6 +193,24 @@ void KanbanModel::sortColumn(int column, Qt::SortOrder order)
     m_columns[column].sortedBy = order;
 }
 
+QHash<QString, std::pair<int, int>> KanbanModel::placesOf(const QSet<QString>& keys) const
+{
+    std::vector<quint32> hashes;
+    for (const QString& key : keys)
+        hashes.push_back(hashOfKey(key));
+    std::sort(hashes.begin(), hashes.end());
+    QHash<QString, std::pair<int, int>> places;
+    for (int column = 0; column < boardColumnCount(); ++column) {
+        const std::vector<KanbanCard>& cards = m_columns[column].cards;
+        for (int index = 0; index < int(cards.size()); ++index) {
+            if (std::binary_search(hashes.cbegin(), hashes.cend(), cards[index].keyHash) &&
+                keys.contains(cards[index].key))
+                places.insert(cards[index].key, {column, index});
+        }
+    }
+    return places;
+}
+
 int KanbanModel::indexOfKey(int column, const QString& key) const
 {
     const std::vector<KanbanCard>& cards = m_columns.at(column).cards;
@@ -197,6 +221,7 @@ int KanbanModel::indexOfKey(int column, const QString& key) const
 
 void KanbanModel::replaceCard(int column, int index, KanbanCard card)
 {
+    card.keyHash = hashOfKey(card.key);
     Column& c = m_columns[column];
     const auto shownAt = std::lower_bound(c.shown.cbegin(), c.shown.cend(), index);
     const int row = int(c.filter.isEmpty() ? index : shownAt - c.shown.cbegin());
@@ -234,6 +259,7 @@ void KanbanModel::removeCard(int column, int index)
 
 void KanbanModel::addArrivingCard(int column, KanbanCard card)
 {
+    card.keyHash = hashOfKey(card.key);
     const Column& c = m_columns[column];
     auto place = c.cards.cend();
     if (c.sortedBy) {

@@ -3,6 +3,8 @@
 #include "KanbanCard.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QSet>
 
 #include <optional>
 #include <vector>
@@ -45,6 +47,8 @@ public:
     // Every card of a column, shown or not, in its order, and a card's place among them (-1: none).
     const std::vector<KanbanCard>& columnCards(int column) const { return m_columns.at(column).cards; }
     int indexOfKey(int column, const QString& key) const;
+    // Where the cards of keys stand: {column, place among all its cards} by key.
+    QHash<QString, std::pair<int, int>> placesOf(const QSet<QString>& keys) const;
 
     // Changes made elsewhere, each announced as the rows it touches, never as a reset, so that the
     // selection, scroll positions, open editors and drags of other cards stay. index: the card's place
