@@ -22,12 +22,12 @@ Statement tasksByKey(int keyCount)
 Statement taskChecksum()
 {
     // SQL Server: BINARY_CHECKSUM tells letter case apart, where CHECKSUM follows the column's collation;
-    // it reads only the first 255 characters of a varchar(n) but the whole of a max type; and a dirty read
-    // costs at most a needless look at the rows, where waiting for a colleague's lock would hold the
+    // it reads only the first 255 characters of a string but the whole of a varbinary(max); and a dirty
+    // read costs at most a needless look at the rows, where waiting for a colleague's lock would hold the
     // board. PostgreSQL: a row's text tells NULL from empty text and the fields apart. SQLite has no hash
     // function: its value is the rows' text itself.
     return Statement("SELECT COUNT(*) AS TaskCount, CHECKSUM_AGG(BINARY_CHECKSUM(KBGuidKey, KBColumnNo, "
-                     "KBTitle, CAST(KBText AS nvarchar(max)), KBTextBGColor, KBItemExpandable, KBBitmapName, "
+                     "KBTitle, CAST(KBText AS varbinary(max)), KBTextBGColor, KBItemExpandable, KBBitmapName, "
                      "KBTitleColor, KBMarkerColor, KBBitmap, KBPriority, KBPersonType, KBAdhocName, "
                      "KBConsultName)) AS TaskChecksum FROM VL_KANBAN WITH (NOLOCK) WHERE KBCoId = :PCoId")
         .onPostgres(
