@@ -47,14 +47,13 @@ public:
     // Takes what the database holds now as seen and begins watching; call before the first load, once
     // connected. Does nothing without a connection.
     void start();
-    bool isStarted() const { return m_started; }
 
     // What the status bar says of live updating: empty while it works as set, otherwise that it is off,
     // slower, paused or failing.
     QString statusText() const;
 
     // The rows of keys are read again soon, whatever was seen of them: changes held back while the user
-    // edited those cards.
+    // edited those cards, or a task whose move was refused because another user changed it.
     void readAgain(const QStringList& keys);
 
     // The company's task count per column number, by the statistics statement, without a box; nothing
