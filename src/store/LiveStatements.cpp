@@ -26,10 +26,11 @@ Statement taskChecksum()
     // read costs at most a needless look at the rows, where waiting for a colleague's lock would hold the
     // board. PostgreSQL: a row's text tells NULL from empty text and the fields apart. SQLite has no hash
     // function: its value is the rows' text itself.
-    return Statement("SELECT COUNT(*) AS TaskCount, CHECKSUM_AGG(BINARY_CHECKSUM(KBGuidKey, KBColumnNo, "
-                     "KBTitle, CAST(KBText AS varbinary(max)), KBTextBGColor, KBItemExpandable, KBBitmapName, "
-                     "KBTitleColor, KBMarkerColor, KBBitmap, KBPriority, KBPersonType, KBAdhocName, "
-                     "KBConsultName)) AS TaskChecksum FROM VL_KANBAN WITH (NOLOCK) WHERE KBCoId = :PCoId")
+    return Statement(
+               "SELECT COUNT(*) AS TaskCount, CHECKSUM_AGG(BINARY_CHECKSUM(KBGuidKey, KBColumnNo, "
+               "KBTitle, CAST(KBText AS varbinary(max)), KBTextBGColor, KBItemExpandable, KBBitmapName, "
+               "KBTitleColor, KBMarkerColor, KBBitmap, KBPriority, KBPersonType, KBAdhocName, "
+               "KBConsultName)) AS TaskChecksum FROM VL_KANBAN WITH (NOLOCK) WHERE KBCoId = :PCoId")
         .onPostgres(
             "SELECT COUNT(*) AS TaskCount, CAST(SUM(CAST(CAST('x' || LEFT(MD5(CAST(ROW(KBGuidKey, "
             "KBColumnNo, KBTitle, KBText, KBTextBGColor, KBItemExpandable, KBBitmapName, KBTitleColor, "
