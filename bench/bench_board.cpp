@@ -6,8 +6,7 @@
 //
 // PostgreSQL needs VELORA_TEST_PG=host:port (scripts/run-bench.sh starts a throwaway server).
 
-#include "DemoDatabase.h"
-#include "Pictures.h"
+#include "BenchSupport.h"
 
 #include "board/CardMapping.h"
 #include "board/FrmKanban.h"
@@ -42,6 +41,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace bench;
+
 namespace {
 
 const QString company = QStringLiteral("BENCH");
@@ -49,8 +50,6 @@ const QString company = QStringLiteral("BENCH");
 // before the load whose memory is measured.
 const QString warmUpCompany = QStringLiteral("WARM");
 constexpr int warmUpTasks = 40;
-constexpr int pictureCount = 20;
-const QString postgresVariable = QStringLiteral("VELORA_TEST_PG");
 
 qint64 residentBytes()
 {
@@ -59,205 +58,6 @@ qint64 residentBytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double millisecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Answers every box with OK and remembers the texts: a benchmark that met one has failed.
-class AnsweringDialogs : public platform::DialogPresenter
-{
-public:
-    platform::BoxButton showBox(const platform::BoxRequest& request) override
-    {
-        texts.append(request.text);
-        return platform::BoxButton::Ok;
-    }
-    std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(const platform::OpenFileRequest&) override { return {}; }
-
-    QStringList texts;
-};
-
-// The benchmark's database: an SQLite file in the program folder, or a PostgreSQL database of its own
-// on the server VELORA_TEST_PG names, dropped again at the end.
-class BenchDatabase
-{
-public:
-    BenchDatabase(bool postgres, const QString& folder) : m_postgres(postgres), m_folder(folder)
-    {
-        if (m_postgres) {
-            const QString server = qEnvironmentVariable(qPrintable(postgresVariable));
-            m_host = server.section(QLatin1Char(':'), 0, -2);
-            m_port = server.section(QLatin1Char(':'), -1).toInt();
-            m_name = QStringLiteral("velora_bench_%1").arg(QCoreApplication::applicationPid());
-            m_ready =
-                admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_name));
-        }
-        QSqlDatabase db = QSqlDatabase::addDatabase(
-            m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), QStringLiteral("fill"));
-        if (m_postgres) {
-            db.setHostName(m_host);
-            db.setPort(m_port);
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(m_name);
-        } else {
-            db.setDatabaseName(m_folder + QStringLiteral("bench.db"));
-            m_ready = true;
-        }
-        if (m_ready && !db.open()) {
-            std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
-            m_ready = false;
-        }
-    }
-
-    ~BenchDatabase()
-    {
-        QSqlDatabase::database(QStringLiteral("fill"), false).close();
-        QSqlDatabase::removeDatabase(QStringLiteral("fill"));
-        if (m_postgres && m_ready)
-            admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
-    }
-
-    bool isReady() const { return m_ready; }
-    QSqlDatabase fill() const { return QSqlDatabase::database(QStringLiteral("fill"), false); }
-
-    QString connectionString() const
-    {
-        const QString properties =
-            m_postgres
-                ? QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=postgres")
-                      .arg(platform::odbcValue(m_host))
-                      .arg(m_port)
-                      .arg(m_name)
-                : QStringLiteral("Driver=SQLite3 ODBC Driver;Database=%1")
-                      .arg(platform::odbcValue(m_folder + QStringLiteral("bench.db")));
-        return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
-            .arg(properties);
-    }
-
-private:
-    bool admin(const QString& statement) const
-    {
-        bool done = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
-            db.setHostName(m_host);
-            db.setPort(m_port);
-            db.setUserName(QStringLiteral("postgres"));
-            db.setDatabaseName(QStringLiteral("postgres"));
-            QSqlQuery query(db);
-            done = db.open() && query.exec(statement);
-            if (!done)
-                std::fprintf(stderr, "%s: %s\n", qPrintable(statement),
-                             qPrintable(db.isOpen() ? query.lastError().text() : db.lastError().text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-        return done;
-    }
-
-    bool m_postgres;
-    QString m_folder;
-    QString m_host;
-    int m_port = 0;
-    QString m_name;
-    bool m_ready = false;
-};
-
-bool fillTasks(QSqlDatabase db, int tasks)
-{
-    QString error;
-    if (!demodb::buildDatabase(db, demodb::Content::Tables, &error)) {
-        std::fprintf(stderr, "cannot build the database: %s\n", qPrintable(error));
-        return false;
-    }
-    db.transaction();
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, KBPriority, "
-        "KBBitmap, KBBitmapName, KBAgentID, KBConsultName, KBAdhocName, KBPersonType, KBItemExpanded, "
-        "KBItemExpandable, KBMarkerColor, KBMarkerSize, KBTitleColor, KBMarkerTop, KBTitleBackup, KBSortKey) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QStringList priorities{QStringLiteral("Low"), QStringLiteral("Med"), QStringLiteral("High")};
-    const QList<int> markers{4095231, 65280, 255};
-    QRandomGenerator random(42);
-    for (int i = 0; i < tasks + warmUpTasks; ++i) {
-        const int priority = int(random.bounded(3));
-        const bool consultant = random.bounded(4) != 0;
-        const int agent = int(random.bounded(pictureCount));
-        const QString person =
-            consultant ? QStringLiteral("Consultant %1").arg(agent) : QStringLiteral("Jo Adhoc");
-        const QString title = QStringLiteral("Task %1 for the spring season").arg(i);
-        const QVariantList values{
-            QUuid::createUuid().toString().toUpper(),
-            i < tasks ? company : warmUpCompany,
-            i % 4,
-            title + QStringLiteral(": ") + person,
-            QStringLiteral("Confirm the allotment and the rooming list of group %1 with the "
-                           "supplier before the end of the month.")
-                .arg(i),
-            i % 7 == 0 ? 15780262 : -1,
-            priorities.at(priority),
-            consultant ? QStringLiteral("agent%1.bmp").arg(agent) : QString(),
-            consultant ? person : QString(),
-            consultant ? QStringLiteral("AG%1").arg(agent) : QString(),
-            consultant ? person : QString(),
-            consultant ? QString() : person,
-            consultant ? QStringLiteral("Cons") : QStringLiteral("Adhoc"),
-            true,
-            true,
-            markers.at(priority),
-            3,
-            8388608,
-            1,
-            title,
-            priority + 1};
-        for (const QVariant& value : values)
-            insert.addBindValue(value);
-        if (!insert.exec()) {
-            std::fprintf(stderr, "cannot insert: %s\n", qPrintable(insert.lastError().text()));
-            return false;
-        }
-    }
-    return db.commit();
-}
-
-// The program folder: the data link, the settings files with the warm-up company, the pictures.
-bool makeProgramFolder(const QString& folder, const BenchDatabase& database)
-{
-    QString error;
-    for (int agent = 0; agent < pictureCount; ++agent) {
-        if (!demodb::saveBitmapIfAbsent(demodb::consultantPicture(QStringLiteral("Consultant %1").arg(agent)),
-                                        folder + QStringLiteral("gallery/agent%1.bmp").arg(agent), nullptr,
-                                        &error))
-            return false;
-    }
-    const auto write = [&](const QString& name, const QString& text) {
-        QFile file(folder + name);
-        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
-    };
-    return demodb::saveBitmapIfAbsent(demodb::silhouettePicture(), folder + board::fallbackPictureFile,
-                                      nullptr, &error) &&
-           platform::writeDataLinkFile(folder + platform::dataLinkFileName, database.connectionString(),
-                                       &error) &&
-           write(QStringLiteral("IniVelora.ini"),
-                 QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(warmUpCompany)) &&
-           write(QStringLiteral("ZRVeloraGallery.ini"),
-                 QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(folder));
 }
 
 // Every value of every row of the task statement, through the driver alone; returns the values read.
@@ -301,8 +101,8 @@ int runOne(bool postgres, int tasks)
     QTemporaryDir scratch;
     const QString folder = scratch.path() + QLatin1Char('/');
     BenchDatabase database(postgres, folder);
-    if (!database.isReady() || !QDir(folder).mkpath(QStringLiteral("gallery")) ||
-        !fillTasks(database.fill(), tasks) || !makeProgramFolder(folder, database))
+    if (!database.isReady() || !fillTasks(database.fill(), company, tasks, warmUpCompany, warmUpTasks) ||
+        !makeProgramFolder(folder, database, warmUpCompany))
         return 1;
 
     AnsweringDialogs dialogs;

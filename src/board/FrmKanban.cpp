@@ -143,6 +143,7 @@ void TfrmKanban::FormShow()
     // without a connection each load would only repeat the connection's error.
     if (m_closesAtStart)
         return;
+    startLiveUpdates();
     m_dataModule.FetchItems();
     btnShowStatsClick();
     SetupConsultantList();

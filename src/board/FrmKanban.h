@@ -22,6 +22,10 @@ class TKBDataModule;
 struct CurrentTask;
 struct WorkContext;
 
+namespace store {
+class TaskWatch;
+}
+
 namespace widgets {
 class BarChart;
 class ElidedLabel;
@@ -87,6 +91,9 @@ public:
     void btnShowStatsClick();
     void DrawStatistics();
 
+    // Live updating: what others change shows on the board as it happens; null without a connection.
+    store::TaskWatch* taskWatch() const { return m_taskWatch; }
+
     // The window's own values.
     QString GalleryHome;
     QString EditMode;
@@ -118,6 +125,16 @@ private:
     void reportRowChangedElsewhere();
     // Tasks per column number, as the statistics statement counts them.
     std::map<int, int> taskCountsPerColumn();
+    void drawCounts(const std::map<int, int>& counts);
+
+    // Live updating
+    void startLiveUpdates();
+    // The task's card is read again soon: a move refused because another user changed the task shows
+    // their change.
+    void showStoredTask(const QString& key);
+    // The chart and the selected task after cards changed elsewhere.
+    void followChangesElsewhere();
+    void followChangedCards(const QStringList& changed, const QStringList& gone);
 
     QWidget* createTopBar();
     QWidget* createLeftPanel();
@@ -141,6 +158,7 @@ private:
     int m_descriptionBackground = 0;
     int m_descriptionLimit = 0; // characters the description box takes by typing
     bool m_rowChangedReportPending = false;
+    store::TaskWatch* m_taskWatch = nullptr;
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;

@@ -47,6 +47,12 @@ void TfrmKanban::connectMoves()
                     event->canDrop = false;
             });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, this,
+            [this](const widgets::KanbanCard& card) {
+                showStoredTask(card.key);
+                reportRowChangedElsewhere();
+            });
+    // A drag whose card another user moved or deleted meanwhile is refused alike.
+    connect(&VLKanBanBoard->model(), &widgets::KanbanModel::dropOutdated, this,
             &TfrmKanban::reportRowChangedElsewhere);
     for (const auto& [keys, step] : {std::pair{QKeyCombination(Qt::CTRL, Qt::Key_Left), -1},
                                      std::pair{QKeyCombination(Qt::CTRL, Qt::Key_Right), 1}}) {
@@ -88,6 +94,9 @@ void TfrmKanban::VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event)
         event->canDrop = false;
     }
     check.close();
+    // Once the drop is over, the card shows what the database holds.
+    if (!event->canDrop)
+        showStoredTask(m_currentTask.SelectedGuidKey);
 }
 
 void TfrmKanban::reportRowChangedElsewhere()

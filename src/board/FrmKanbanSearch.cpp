@@ -79,6 +79,11 @@ void TfrmKanban::btnShowStatsClick()
 
 void TfrmKanban::DrawStatistics()
 {
+    drawCounts(taskCountsPerColumn());
+}
+
+void TfrmKanban::drawCounts(const std::map<int, int>& counts)
+{
     chartKBStats->beginUpdate();
     const auto resume = qScopeGuard([this] { chartKBStats->endUpdate(); });
     chartKBStats->setValueFormat(QStringLiteral("%g"));
@@ -87,7 +92,7 @@ void TfrmKanban::DrawStatistics()
     chartKBStats->setPointRange(0, 3);
 
     int point = 0;
-    for (const auto& [columnNo, count] : taskCountsPerColumn()) {
+    for (const auto& [columnNo, count] : counts) {
         // Each count stands at its column's bar; a column outside the table has none.
         const board::StatisticsBar* bar = barOfColumn(columnNo);
         if (!bar)

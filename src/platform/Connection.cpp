@@ -51,6 +51,10 @@ void Connection::open()
 {
     if (isOpen())
         return;
+    // The driver saw the session end before an exchange failed (a listening connection reads the
+    // server's goodbye at once): it is lost until it opens again.
+    if (m_state == State::Open)
+        setState(State::Lost);
     const DatabaseWait wait;
     QString error;
     const auto target = resolveConnectionString(m_connectionString, &error);

@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace platform {
@@ -182,7 +183,25 @@ int DataSet::writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>
         if (!held.at(i).value.isNull())
             statement.setParam(QStringLiteral("PHeld%1").arg(i), held.at(i).value, held.at(i).type);
     }
-    return statement.execSQL();
+    if (!m_writeCompanion)
+        return statement.execSQL();
+    Connection& connection = m_query.connection();
+    connection.beginTrans();
+    try {
+        const int changed = statement.execSQL();
+        if (changed > 0)
+            m_writeCompanion(keys);
+        connection.commitTrans();
+        return changed;
+    } catch (const std::exception&) {
+        try {
+            if (connection.inTransaction())
+                connection.rollbackTrans();
+        } catch (const std::exception&) {
+            // The server has already ended the transaction (a lost connection); nothing is left to undo.
+        }
+        throw;
+    }
 }
 
 int DataSet::findRow(const QString& field, const QString& value) const

@@ -4,6 +4,9 @@
 
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 namespace platform {
 
 // Takes the rows of each opening of a result set as they are read, in place of the set holding them.
@@ -13,6 +16,10 @@ public:
     virtual ~RowReader() = default;
     // rows stands before the first row. What this raises fails the opening.
     virtual void readRows(RowCursor& rows) = 0;
+    // The rows of the same statement read again after its table changed, to bring what the last opening
+    // made up to date: every row it holds now (no keys), or only the rows of keys, values of the set's
+    // first key field; a key without a row has left the set. rows stands before the first row.
+    virtual void readChangedRows(RowCursor& rows, const std::optional<QStringList>& keys) = 0;
 };
 
 // A result set whose rows feed a view, and which writes a changed field of one row back
@@ -61,6 +68,14 @@ public:
     // The same for a row that was read but not held: asRead gives the row's value of every key field,
     // which names the table row, and of each field that must still hold its value there.
     int writeFieldsIfUnchanged(const QList<FieldValue>& asRead, const QList<FieldValue>& values);
+    // Called inside the transaction of each write that changed a row, with the row's key values, so that
+    // what it sends is committed or rolled back with the change. Without one, a write is a statement of
+    // its own.
+    void setWriteCompanion(std::function<void(const QList<FieldValue>& keys)> companion)
+    {
+        m_writeCompanion = std::move(companion);
+    }
+
     // The held row whose field holds value (text compared exactly), or -1.
     int findRow(const QString& field, const QString& value) const;
 
@@ -78,6 +93,7 @@ private:
     RowReader* m_rowReader = nullptr;
     QString m_updateTable;
     QStringList m_keyFields;
+    std::function<void(const QList<FieldValue>& keys)> m_writeCompanion;
 };
 
 } // namespace platform

@@ -12,24 +12,35 @@ std::function<void(bool)>& indicator()
 }
 
 int depth = 0;
+int unmarkedDepth = 0;
 
 } // namespace
 
-DatabaseWait::DatabaseWait()
+DatabaseWait::DatabaseWait() : m_marked(unmarkedDepth == 0)
 {
-    if (depth++ == 0 && indicator())
+    if (m_marked && depth++ == 0 && indicator())
         indicator()(true);
 }
 
 DatabaseWait::~DatabaseWait()
 {
-    if (--depth == 0 && indicator())
+    if (m_marked && --depth == 0 && indicator())
         indicator()(false);
 }
 
 void DatabaseWait::setIndicator(std::function<void(bool waiting)> newIndicator)
 {
     indicator() = std::move(newIndicator);
+}
+
+UnmarkedWaits::UnmarkedWaits()
+{
+    ++unmarkedDepth;
+}
+
+UnmarkedWaits::~UnmarkedWaits()
+{
+    --unmarkedDepth;
 }
 
 } // namespace platform

@@ -17,6 +17,20 @@ public:
 
     // Called with true when a wait begins and false when it ends; an empty function removes it.
     static void setIndicator(std::function<void(bool waiting)> indicator);
+
+private:
+    bool m_marked;
+};
+
+// While one is alive, waits are not marked: the program's own checks in the background, which the
+// user did not ask for and should not see as a busy cursor every time.
+class UnmarkedWaits
+{
+public:
+    UnmarkedWaits();
+    ~UnmarkedWaits();
+    UnmarkedWaits(const UnmarkedWaits&) = delete;
+    UnmarkedWaits& operator=(const UnmarkedWaits&) = delete;
 };
 
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "KBDataModule.h"
+#include "TaskNotices.h"
 
 #include "platform/DataLink.h"
 #include "platform/Dialogs.h"
 #include "platform/LockTimeout.h"
+#include "platform/Notifications.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -53,6 +55,7 @@ void TKBDataModule::ConnectDatabase()
 {
     ADOKbConnect.close();
     ADOKbConnect.setConnectionString(QString());
+    ADOKBDataSet.setWriteCompanion({});
     m_dbConnected = false;
     m_statusText.clear();
 
@@ -63,6 +66,12 @@ void TKBDataModule::ConnectDatabase()
         ADOKbConnect.setConnectionString(QStringLiteral("File Name=") + dataLinkPath);
         ADOKbConnect.setLockTimeout(platform::lockTimeoutSetting(m_programFolder));
         ADOKbConnect.open();
+        // A card moved or edited in place tells the company's other boards in its own transaction.
+        if (platform::carriesNotifications(ADOKbConnect))
+            ADOKBDataSet.setWriteCompanion([this](const QList<platform::DataSet::FieldValue>& keys) {
+                store::noticeTaskChange(ADOKbConnect, m_workContext.CompanyCode,
+                                        keys.first().value.toString());
+            });
         m_statusText = platform::connectionStatusText(ADOKbConnect.state(), dataLinkPath);
         m_dbConnected = true;
     } else {

@@ -1,5 +1,6 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
+#include "TaskNotices.h"
 
 #include "platform/DatabaseWait.h"
 #include "platform/Transactions.h"
@@ -47,8 +48,11 @@ bool TKBDataModule::DoInsertKBItem()
     VLQuery.setParam(QStringLiteral("PKBMarkerTop"), task.MarkerTop, ParamType::Integer);
     VLQuery.setParam(QStringLiteral("PKBTitleBackup"), task.TitleBackup, ParamType::Text);
     VLQuery.setParam(QStringLiteral("PKBSortKey"), task.SortKey, ParamType::Integer);
-    return platform::runInTransaction(ADOKbConnect, QStringLiteral("Problem inserting KB TASK : Details\r"),
-                                      [this] { VLQuery.execSQL(); });
+    return platform::runInTransaction(
+        ADOKbConnect, QStringLiteral("Problem inserting KB TASK : Details\r"), [this] {
+            VLQuery.execSQL();
+            store::noticeTaskChange(ADOKbConnect, m_workContext.CompanyCode, m_currentTask.NewGuidKey);
+        });
 }
 
 std::optional<int> TKBDataModule::DoUpdateKanbanItem()
@@ -73,8 +77,11 @@ std::optional<int> TKBDataModule::DoUpdateKanbanItem()
     VLQuery.setParam(QStringLiteral("PKBSortKey"), task.SortKey, ParamType::Integer);
     int changed = 0;
     if (!platform::runInTransaction(
-            ADOKbConnect, QStringLiteral("DoUpdateKanbanItem: Problem updating - KB TASK : Details\r"),
-            [&] { changed = VLQuery.execSQL(); }))
+            ADOKbConnect, QStringLiteral("DoUpdateKanbanItem: Problem updating - KB TASK : Details\r"), [&] {
+                changed = VLQuery.execSQL();
+                if (changed > 0)
+                    store::noticeTaskChange(ADOKbConnect, m_workContext.CompanyCode, task.SelectedGuidKey);
+            }))
         return std::nullopt;
     return changed;
 }
@@ -84,9 +91,12 @@ bool TKBDataModule::DoDeleteKBItem()
     VLQuery.setText(statements::deleteKBItem());
     VLQuery.setParam(QStringLiteral("PKBGuidKey"), m_currentTask.SelectedGuidKey, ParamType::Text);
     VLQuery.setParam(QStringLiteral("PKBCoID"), m_workContext.CompanyCode, ParamType::Text);
-    return platform::runInTransaction(ADOKbConnect,
-                                      QStringLiteral("DoDeleteKBItem: Problem deleting KB TASK : Details\r"),
-                                      [this] { VLQuery.execSQL(); });
+    return platform::runInTransaction(
+        ADOKbConnect, QStringLiteral("DoDeleteKBItem: Problem deleting KB TASK : Details\r"), [this] {
+            if (VLQuery.execSQL() > 0)
+                store::noticeTaskChange(ADOKbConnect, m_workContext.CompanyCode,
+                                        m_currentTask.SelectedGuidKey);
+        });
 }
 
 // The reads below hold their rows in VLQuery2 once they succeed; the board reads them from there.

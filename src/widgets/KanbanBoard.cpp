@@ -24,6 +24,7 @@ int KanbanBoard::addColumn(const QString& header, const QColor& headerFill)
     setColumnMargins(m_columnMargins);
     connect(added->view(), &KanbanColumnView::cardSelected, this, &KanbanBoard::onCardSelected);
     connect(added->view(), &KanbanColumnView::neighbourRequested, this, &KanbanBoard::focusNeighbour);
+    connect(added->view(), &KanbanColumnView::inPlaceEditEnded, this, &KanbanBoard::inPlaceEditEnded);
     return index;
 }
 
@@ -72,6 +73,27 @@ void KanbanBoard::selectCard(int column, int row)
     view->setFocus();
     view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
                                             QItemSelectionModel::ClearAndSelect);
+}
+
+QSet<QString> KanbanBoard::keysInEditing() const
+{
+    QSet<QString> keys;
+    for (const KanbanColumn* column : m_columns) {
+        const QString key = column->view()->editedKey();
+        if (!key.isEmpty())
+            keys.insert(key);
+    }
+    return keys;
+}
+
+void KanbanBoard::keepPlaces(const std::function<void()>& change)
+{
+    std::vector<KanbanColumnView::Place> places;
+    for (const KanbanColumn* column : m_columns)
+        places.push_back(column->view()->place());
+    change();
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        m_columns[i]->view()->restorePlace(places[i]);
 }
 
 void KanbanBoard::onCardSelected(int column, int row)

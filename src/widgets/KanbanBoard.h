@@ -4,8 +4,10 @@
 #include "KanbanModel.h"
 
 #include <QMargins>
+#include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QHBoxLayout;
@@ -44,9 +46,16 @@ public:
     // Makes the card current and the only one selected, as a click would.
     void selectCard(int column, int row);
 
+    // Keys of the cards being edited in place.
+    QSet<QString> keysInEditing() const;
+    // Runs change, then scrolls each column so that the card at its top stands where it stood.
+    void keepPlaces(const std::function<void()>& change);
+
 signals:
     void itemSelected(int column, const widgets::KanbanCard& card);
     void beforeDropItem(widgets::KanbanDropEvent* event);
+    // An in-place editor of a card closed.
+    void inPlaceEditEnded();
 
 private:
     void onCardSelected(int column, int row);

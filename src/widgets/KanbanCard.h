@@ -19,6 +19,8 @@ struct KanbanCard
     bool defaultLook = true; // the board's own card colours
     bool expanded = true;    // the text is shown
     bool expandable = true;  // the user may show or hide the text
+    // Kept by the model: the key's hash, so that a card is found among many without reading every key.
+    quint32 keyHash = 0;
     QString pictureName;
     QColor titleColor = Qt::black;
     int markerSize = 0; // height of the marker along the top edge; 0 shows none

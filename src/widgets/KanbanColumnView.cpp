@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace widgets {
 
@@ -31,6 +32,13 @@ KanbanColumnView::KanbanColumnView(KanbanModel& model, int column, QWidget* pare
     setAccessibleName(model.columnHeader(column));
 }
 
+KanbanColumnView::~KanbanColumnView()
+{
+    // An editor still open is deleted with the view's children, after this view's members are gone.
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+}
+
 QList<int> KanbanColumnView::selectedRows() const
 {
     QList<int> rows;
@@ -38,6 +46,54 @@ QList<int> KanbanColumnView::selectedRows() const
         rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+QString KanbanColumnView::editedKey() const
+{
+    return m_editor ? m_edited.data(KanbanModel::KeyRole).toString() : QString();
+}
+
+bool KanbanColumnView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QListView::edit(index, trigger, event))
+        return false;
+    QWidget* editor = indexWidget(index);
+    if (editor && editor != m_editor) {
+        m_editor = editor;
+        m_edited = index;
+        // The view deletes an editor once it closed, after its input was written back.
+        connect(editor, &QObject::destroyed, this, [this, editor] {
+            // A later editor may already stand in its place.
+            if (!m_editor || m_editor == editor) {
+                m_editor = nullptr;
+                m_edited = QPersistentModelIndex();
+            }
+            emit inPlaceEditEnded();
+        });
+    }
+    return true;
+}
+
+KanbanColumnView::Place KanbanColumnView::place() const
+{
+    // Between two cards lies a gap of the view's spacing.
+    const int x = viewport()->width() / 2;
+    for (int y = 0; y <= 2 * spacing() + 1; ++y) {
+        const QModelIndex top = indexAt(QPoint(x, y));
+        if (top.isValid())
+            return {top, visualRect(top).top()};
+    }
+    return {};
+}
+
+void KanbanColumnView::restorePlace(const Place& place)
+{
+    if (!place.top.isValid())
+        return;
+    executeDelayedItemsLayout();
+    const int moved = visualRect(place.top).top() - place.offset;
+    if (moved != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
 }
 
 void KanbanColumnView::startDrag(Qt::DropActions)

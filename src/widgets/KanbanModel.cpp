@@ -14,6 +14,19 @@ namespace {
 constexpr quintptr columnId = ~quintptr(0);
 const QString cardsMimeType = QStringLiteral("application/x-velora-kanban-cards");
 
+quint32 hashOfKey(const QString& key)
+{
+    return quint32(qHash(key));
+}
+
+// What a card's height depends on, as KanbanCardDelegate lays it out.
+bool sameHeight(const KanbanCard& a, const KanbanCard& b)
+{
+    return (a.expanded && !a.text.isEmpty()) == (b.expanded && !b.text.isEmpty()) &&
+           a.picture.isNull() == b.picture.isNull() && a.markerSize == b.markerSize &&
+           a.expandable == b.expandable;
+}
+
 } // namespace
 
 KanbanModel::KanbanModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -22,7 +35,7 @@ int KanbanModel::addColumn(const QString& header, const QColor& headerFill)
 {
     const int column = int(m_columns.size());
     beginInsertRows(QModelIndex(), column, column);
-    m_columns.push_back(Column{header, headerFill, {}, {}, {}});
+    m_columns.push_back(Column{header, headerFill, {}, {}, {}, {}});
     endInsertRows();
     return column;
 }
@@ -59,6 +72,7 @@ void KanbanModel::clearCards()
     for (Column& column : m_columns) {
         column.cards.clear();
         column.shown.clear();
+        column.sortedBy.reset();
     }
     endUpdate();
 }
@@ -67,6 +81,7 @@ void KanbanModel::addCard(int column, KanbanCard card)
 {
     if (column < 0 || column >= boardColumnCount())
         return;
+    card.keyHash = hashOfKey(card.key);
     if (m_updateDepth > 0) {
         m_columns[column].cards.push_back(std::move(card));
         return;
@@ -148,7 +163,7 @@ template <typename Change> void KanbanModel::changeColumn(int column, Change&& c
         endRemoveRows();
 
     change(cards, c.filter);
-    Column changed{c.header, c.headerFill, std::move(cards), c.filter, {}};
+    Column changed{c.header, c.headerFill, std::move(cards), c.filter, {}, c.sortedBy};
     rebuildShown(changed);
     const int after = int(changed.filter.isEmpty() ? changed.cards.size() : changed.shown.size());
     if (after > 0)
@@ -175,6 +190,86 @@ void KanbanModel::sortColumn(int column, Qt::SortOrder order)
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
     });
+    m_columns[column].sortedBy = order;
+}
+
+QHash<QString, std::pair<int, int>> KanbanModel::placesOf(const QSet<QString>& keys) const
+{
+    std::vector<quint32> hashes;
+    for (const QString& key : keys)
+        hashes.push_back(hashOfKey(key));
+    std::sort(hashes.begin(), hashes.end());
+    QHash<QString, std::pair<int, int>> places;
+    for (int column = 0; column < boardColumnCount(); ++column) {
+        const std::vector<KanbanCard>& cards = m_columns[column].cards;
+        for (int index = 0; index < int(cards.size()); ++index) {
+            if (std::binary_search(hashes.cbegin(), hashes.cend(), cards[index].keyHash) &&
+                keys.contains(cards[index].key))
+                places.insert(cards[index].key, {column, index});
+        }
+    }
+    return places;
+}
+
+int KanbanModel::indexOfKey(int column, const QString& key) const
+{
+    const std::vector<KanbanCard>& cards = m_columns.at(column).cards;
+    const auto found =
+        std::find_if(cards.cbegin(), cards.cend(), [&](const KanbanCard& card) { return card.key == key; });
+    return found == cards.cend() ? -1 : int(found - cards.cbegin());
+}
+
+void KanbanModel::replaceCard(int column, int index, KanbanCard card)
+{
+    card.keyHash = hashOfKey(card.key);
+    Column& c = m_columns[column];
+    const auto shownAt = std::lower_bound(c.shown.cbegin(), c.shown.cend(), index);
+    const int row = int(c.filter.isEmpty() ? index : shownAt - c.shown.cbegin());
+    const bool wasShown = c.filter.isEmpty() || (shownAt != c.shown.cend() && *shownAt == index);
+    const bool nowShown = c.filter.isEmpty() || matchesFilter(c, card);
+    const QModelIndex parent = columnIndex(column);
+    if (wasShown && nowShown) {
+        const bool resized = !sameHeight(c.cards[index], card);
+        c.cards[index] = std::move(card);
+        const QModelIndex changed = cardIndex(column, row);
+        emit dataChanged(changed, changed);
+        if (resized) {
+            emit layoutAboutToBeChanged({parent}, QAbstractItemModel::VerticalSortHint);
+            emit layoutChanged({parent}, QAbstractItemModel::VerticalSortHint);
+        }
+    } else if (wasShown) {
+        beginRemoveRows(parent, row, row);
+        c.cards[index] = std::move(card);
+        rebuildShown(c);
+        endRemoveRows();
+    } else if (nowShown) {
+        beginInsertRows(parent, row, row);
+        c.cards[index] = std::move(card);
+        rebuildShown(c);
+        endInsertRows();
+    } else {
+        c.cards[index] = std::move(card);
+    }
+}
+
+void KanbanModel::removeCard(int column, int index)
+{
+    takeCard(column, index);
+}
+
+void KanbanModel::addArrivingCard(int column, KanbanCard card)
+{
+    card.keyHash = hashOfKey(card.key);
+    const Column& c = m_columns[column];
+    auto place = c.cards.cend();
+    if (c.sortedBy) {
+        const Qt::SortOrder order = *c.sortedBy;
+        place = std::find_if(c.cards.cbegin(), c.cards.cend(), [&](const KanbanCard& other) {
+            const int compared = card.title.compare(other.title, Qt::CaseInsensitive);
+            return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+        });
+    }
+    insertCard(column, int(place - c.cards.cbegin()), std::move(card));
 }
 
 bool KanbanModel::dropCards(int fromColumn, QList<int> rows, int toColumn, int toRow)
@@ -389,21 +484,23 @@ QStringList KanbanModel::mimeTypes() const
 
 QMimeData* KanbanModel::mimeData(const QModelIndexList& indexes) const
 {
-    QList<int> rows;
+    QStringList keys;
     int column = -1;
     for (const QModelIndex& index : indexes) {
-        if (!card(index))
+        const KanbanCard* dragged = card(index);
+        if (!dragged)
             continue;
         if (column >= 0 && int(index.internalId()) != column)
             continue; // a drag carries the cards of one column
         column = int(index.internalId());
-        rows.append(index.row());
+        keys.append(dragged->key);
     }
-    if (rows.isEmpty())
+    if (keys.isEmpty())
         return nullptr;
+    // By key: cards changed elsewhere during the drag may stand in other rows when it lands.
     QByteArray encoded;
     QDataStream stream(&encoded, QIODevice::WriteOnly);
-    stream << m_generation << column << rows;
+    stream << m_generation << column << keys;
     auto* mime = new QMimeData;
     mime->setData(cardsMimeType, encoded);
     return mime;
@@ -417,10 +514,22 @@ bool KanbanModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int
     QDataStream stream(data->data(cardsMimeType));
     quint64 generation = 0;
     int fromColumn = -1;
-    QList<int> rows;
-    stream >> generation >> fromColumn >> rows;
-    if (stream.status() != QDataStream::Ok || generation != m_generation)
+    QStringList keys;
+    stream >> generation >> fromColumn >> keys;
+    if (stream.status() != QDataStream::Ok || generation != m_generation || fromColumn < 0 ||
+        fromColumn >= boardColumnCount())
         return false;
+    QList<int> rows;
+    for (const QString& key : std::as_const(keys)) {
+        int row = 0;
+        while (row < cardCount(fromColumn) && card(fromColumn, row).key != key)
+            ++row;
+        if (row == cardCount(fromColumn)) {
+            emit dropOutdated();
+            return false;
+        }
+        rows.append(row);
+    }
     const bool ontoCard = !isColumnIndex(parent);
     const int toColumn = ontoCard ? int(parent.internalId()) : parent.row();
     return dropCards(fromColumn, rows, toColumn, ontoCard ? parent.row() : row);

@@ -3,7 +3,10 @@
 #include "KanbanCard.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QSet>
 
+#include <optional>
 #include <vector>
 
 namespace widgets {
@@ -41,10 +44,27 @@ public:
     const KanbanCard* card(const QModelIndex& index) const;
     int totalCardCount() const;
 
+    // Every card of a column, shown or not, in its order, and a card's place among them (-1: none).
+    const std::vector<KanbanCard>& columnCards(int column) const { return m_columns.at(column).cards; }
+    int indexOfKey(int column, const QString& key) const;
+    // Where the cards of keys stand: {column, place among all its cards} by key.
+    QHash<QString, std::pair<int, int>> placesOf(const QSet<QString>& keys) const;
+
+    // Changes made elsewhere, each announced as the rows it touches, never as a reset, so that the
+    // selection, scroll positions, open editors and drags of other cards stay. index: the card's place
+    // among all the cards of column.
+    // The card at index takes new content where it stands, shown or hidden as the column's filter says.
+    void replaceCard(int column, int index, KanbanCard card);
+    void removeCard(int column, int index);
+    // A card that came to column: at its place in the order the column was last sorted in since the
+    // cards were loaded, otherwise last.
+    void addArrivingCard(int column, KanbanCard card);
+
     // Shows only the cards whose title or text holds text, without regard to case; empty shows all.
     void setFilter(int column, const QString& text);
     QString filter(int column) const { return m_columns.at(column).filter; }
-    // Orders a column's cards by title, without regard to case.
+    // Orders a column's cards by title, without regard to case; cards that arrive later take their place
+    // in that order until the next load.
     void sortColumn(int column, Qt::SortOrder order);
 
     // Moves the cards at rows of fromColumn before the card at toRow of toColumn (at the end when
@@ -84,6 +104,9 @@ signals:
     // titleBefore, textBefore: what the card held before the edit.
     void cardEdited(const widgets::KanbanCard& card, int column, const QString& titleBefore,
                     const QString& textBefore);
+    // A drop was refused because a card of its drag no longer stood in the column it was dragged from
+    // (changed elsewhere while it was dragged).
+    void dropOutdated();
 
 private:
     struct Column
@@ -92,7 +115,8 @@ private:
         QColor headerFill;
         std::vector<KanbanCard> cards;
         QString filter;
-        std::vector<int> shown; // indexes into cards, while a filter is set
+        std::vector<int> shown;                // indexes into cards, while a filter is set
+        std::optional<Qt::SortOrder> sortedBy; // since the last load
     };
 
     bool isColumnIndex(const QModelIndex& index) const;

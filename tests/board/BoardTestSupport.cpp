@@ -5,6 +5,7 @@
 
 #include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
 #include "widgets/LookupDropDown.h"
 
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <QUuid>
 
 namespace boardtest {
 
@@ -151,6 +153,105 @@ bool BoardWindow::chooseConsultant(const QString& name)
         return false;
     QTest::keyClick(grid, Qt::Key_Return);
     return true;
+}
+
+Colleague::Colleague(BoardWindow& of)
+    : folder(QDir::tempPath() + QStringLiteral("/kanban colleague XXXXXX")),
+      programFolder(folder.path() + QLatin1Char('/')), module(work, task, programFolder),
+      board(std::make_unique<widgets::KanbanBoard>())
+{
+    work.CompanyCode = demoCompany();
+    if (!of.isReady() || !folder.isValid() || of.database.writeDataLinkFile(programFolder).isEmpty())
+        return;
+    try {
+        module.DataModuleCreate();
+    } catch (const std::exception& error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return;
+    }
+    for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
+        board->addColumn(QString::fromLatin1(header), Qt::blue);
+    adapter = new widgets::KanbanDatabaseAdapter(*board, board.get());
+    const widgets::KanbanItemSource source{QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"),
+                                           QStringLiteral("KBText"), QStringLiteral("KBColumnNo")};
+    adapter->setActive(true);
+    adapter->setItemSource(&module.ADOKBDataSet, source);
+    QObject::connect(&module, &TKBDataModule::itemSourceReset, adapter,
+                     [this, source] { adapter->setItemSource(&module.ADOKBDataSet, source); });
+    ready = module.DbConnected();
+}
+
+bool Colleague::load()
+{
+    return module.FetchItems();
+}
+
+namespace {
+
+std::pair<int, int> placeOf(const widgets::KanbanBoard& board, const QString& key)
+{
+    const widgets::KanbanModel& model = board.model();
+    for (int column = 0; column < model.boardColumnCount(); ++column) {
+        for (int row = 0; row < model.cardCount(column); ++row) {
+            if (model.card(column, row).key == key)
+                return {column, row};
+        }
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+bool Colleague::move(const QString& key, int column)
+{
+    const auto [from, row] = placeOf(*board, key);
+    return from >= 0 && board->dropCards(from, {row}, column, -1) && placeOf(*board, key).first == column;
+}
+
+bool Colleague::editInPlace(const QString& key, const QString& title)
+{
+    const auto [column, row] = placeOf(*board, key);
+    return column >= 0 && board->editCard(column, row, title, board->model().card(column, row).text) &&
+           placeOf(*board, key).first == column &&
+           board->model().card(column, placeOf(*board, key).second).title == title;
+}
+
+QString Colleague::add(const QString& title)
+{
+    task = CurrentTask();
+    task.NewGuidKey = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    task.Title = title;
+    task.TitleBackup = title;
+    task.Text = QStringLiteral("Added by a colleague");
+    task.TextBGColor = -1;
+    task.Priority = QStringLiteral("Med");
+    task.PersonType = QStringLiteral("Adhoc");
+    task.AdhocName = QStringLiteral("Colleague");
+    task.ItemExpanded = true;
+    task.ItemExpandable = true;
+    task.MarkerSize = 3;
+    return module.DoInsertKBItem() ? task.NewGuidKey : QString();
+}
+
+bool Colleague::change(const QString& key, const QString& title, const QString& priority)
+{
+    task = CurrentTask();
+    task.SelectedGuidKey = key;
+    task.Title = title;
+    task.TitleBackup = title;
+    task.Text = QStringLiteral("Changed by a colleague");
+    task.TextBGColor = -1;
+    task.Priority = priority;
+    task.PersonType = QStringLiteral("Adhoc");
+    task.AdhocName = QStringLiteral("Colleague");
+    const std::optional<int> changed = module.DoUpdateKanbanItem();
+    return changed && *changed == 1;
+}
+
+bool Colleague::remove(const QString& key)
+{
+    task.SelectedGuidKey = key;
+    return module.DoDeleteKBItem();
 }
 
 } // namespace boardtest

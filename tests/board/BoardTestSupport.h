@@ -18,6 +18,7 @@
 
 namespace widgets {
 class KanbanBoard;
+class KanbanDatabaseAdapter;
 class BarChart;
 } // namespace widgets
 
@@ -70,6 +71,36 @@ struct BoardWindow
     // The composer stands in as a record of what it was handed each time it opened.
     mail::MailHandover handover;
     QList<mail::MailHandover> composerOpenings;
+    bool ready = false;
+};
+
+// Another user of the board window's database, with a connection and a program folder of its own:
+// its writes go through the task store's operations and, for moves and in-place edits, through a board
+// of its own bound to its data module, as a colleague's board writes. Its board has no window and no
+// guard; it loads when asked.
+struct Colleague
+{
+    explicit Colleague(BoardWindow& of);
+    bool isReady() const { return ready; }
+
+    // Loads its board.
+    bool load();
+    // Through its board: the task moves to column, or gets title in place. True once stored.
+    bool move(const QString& key, int column);
+    bool editInPlace(const QString& key, const QString& title);
+    // Through the store, as its task editor saves and deletes: a new task in "To Do" (its key returned,
+    // empty on failure), a task's every field, a task removed.
+    QString add(const QString& title);
+    bool change(const QString& key, const QString& title, const QString& priority = QStringLiteral("Med"));
+    bool remove(const QString& key);
+
+    QTemporaryDir folder;
+    QString programFolder;
+    WorkContext work;
+    CurrentTask task;
+    TKBDataModule module;
+    std::unique_ptr<widgets::KanbanBoard> board;
+    widgets::KanbanDatabaseAdapter* adapter = nullptr;
     bool ready = false;
 };
 

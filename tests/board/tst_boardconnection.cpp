@@ -208,8 +208,8 @@ private slots:
         QTest::newRow("the server restarted") << true;
     }
 
-    // Reads, and writes that begin with a read or a transaction, meet the lost connection first in a
-    // statement that can go again: no box. A write that is the first to meet it is reported once.
+    // Reads, and writes that begin with a read or a transaction (on PostgreSQL every write of the board
+    // does), meet the lost connection first in a statement that can go again: no box.
     void theBoardComesBackAfterItsConnectionWasLost()
     {
         QFETCH(bool, restart);
@@ -239,19 +239,15 @@ private slots:
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QVERIFY(w.taskRow(moved).value("KBTitle").toString().startsWith("Saved after a loss"));
 
-        // A card edited in place is written at once: that write meets the loss, and is not sent again.
+        // A card edited in place is written in a transaction of its own, with the notice to the other
+        // boards: its begin meets the loss and goes again, as a save's does.
         const auto [column, row] = w.cardPlace(moved);
-        const QSqlRecord stored = w.taskRow(moved);
         QVERIFY(loseTheConnection(w, restart));
         QVERIFY(w.board().model().editCard(column, row, "Edited in place", "Its text"));
-        QCOMPARE(w.dialogs.boxes().size(), 1);
-        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Error);
-        QCOMPARE(w.taskRow(moved), stored);
-        QCOMPARE(w.board().model().card(column, row).title, stored.value("KBTitle").toString());
-        QCOMPARE(w.window->statusPanelText(0), status);
-        QVERIFY(w.board().model().editCard(column, row, "Edited in place", "Its text"));
-        QCOMPARE(w.dialogs.boxes().size(), 1);
+        QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QCOMPARE(w.taskRow(moved).value("KBTitle").toString(), QString("Edited in place"));
+        QCOMPARE(w.board().model().card(column, row).title, QString("Edited in place"));
+        QCOMPARE(w.window->statusPanelText(0), status);
     }
 
     // The save is sent and waits for the colleague's lock when the server ends the board's session:

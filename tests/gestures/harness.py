@@ -73,11 +73,13 @@ def xmodmap(*arguments):
 
 
 class Screen:
-    """An X server (Xvfb, 1280 by 1024) with a session bus and the accessibility bus on it.
+    """An X server (Xvfb, 1280 by 1024 unless told otherwise) with a session bus and the accessibility bus
+    on it.
 
     The server is started with -noreset, so it stays as it is between the programs of a run."""
 
-    def __init__(self):
+    def __init__(self, size="1280x1024"):
+        self.size = size
         self.runtime = tempfile.mkdtemp(prefix="velora-gestures-")
         os.chmod(self.runtime, 0o700)
         self.processes = []
@@ -92,7 +94,7 @@ class Screen:
         global pyatspi
         read_end, write_end = os.pipe()
         self.processes.append(start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-noreset", "-nolisten",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.size + "x24", "-noreset", "-nolisten",
              "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL))
         os.close(write_end)
         with os.fdopen(read_end) as announced:
@@ -315,8 +317,17 @@ class Board:
 
     def focus(self):
         """Gives the keyboard to the board window, which no window manager does here."""
-        window = xdotool("search", "--pid", self.process.pid, "--name", "^VL-KANBAN$").split()[0]
-        xdotool("windowfocus", "--sync", window)
+        xdotool("windowfocus", "--sync", self._window_id())
+
+    def move_to(self, x, y):
+        """Places the board window's top left corner, so that boards can stand side by side."""
+        xdotool("windowmove", "--sync", self._window_id(), x, y)
+        wait_for("the window in its place", lambda: self.window.queryComponent().getExtents(
+            pyatspi.DESKTOP_COORDS).x == x)
+
+    def _window_id(self):
+        # --all: the window of this program with that name, where xdotool would take either.
+        return xdotool("search", "--all", "--pid", self.process.pid, "--name", "^VL-KANBAN$").split()[0]
 
     def keys(self, *keys):
         xdotool("key", "--clearmodifiers", *keys)

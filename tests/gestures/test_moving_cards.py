@@ -1,6 +1,8 @@
 """Moving cards with the mouse and the keyboard on the running board."""
 
-from harness import GestureTest, centre, main, wait_for
+import os
+
+from harness import GestureTest, centre, demo_folder, main, wait_for
 
 MOVED_ELSEWHERE = ("The selected item has been updated by another user.\n"
                    "Click Refresh to see the changes and continue.")
@@ -37,8 +39,13 @@ class MovingCards(GestureTest):
             self.assertEqual(board.cards("To Do"), before)
             self.assertEqual(board.task(first)[1], 0)
 
-    def test_a_card_another_user_moved_meanwhile_stays_and_nothing_is_written(self):
-        with self.board() as board:
+    def test_a_card_another_user_moved_meanwhile_is_refused_and_then_shows_where_they_put_it(self):
+        # A board that does not follow others' changes by itself, so that it still shows the card where
+        # it was when the drag begins.
+        folder = demo_folder()
+        with open(os.path.join(folder, "IniVelora.ini"), "a") as settings:
+            settings.write("\n[LIVEUPDATE]\nColleagues=0\nOtherPrograms=0\n")
+        with self.board(folder) as board:
             title = board.cards("To Do")[0]
             key, _ = board.task(title)
             board.execute("UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = ?", key)
@@ -48,7 +55,8 @@ class MovingCards(GestureTest):
             alert, text = board.message()
             self.assertEqual(text, MOVED_ELSEWHERE)
             board.answer(alert)
-            self.assertIn(title, board.cards("To Do"))
+            wait_for("the card where the other user put it", lambda: title in board.cards("Waiting"))
+            self.assertNotIn(title, board.cards("To Do"))
             self.assertNotIn(title, board.cards("Doing"))
             self.assertEqual(board.task(title), (key, 2))
 

@@ -1,4 +1,5 @@
 #include "shell/CompanySettings.h"
+#include "shell/LiveUpdateSettingsFile.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -54,6 +55,38 @@ private slots:
         shell::ReadCompanySettings(folder.path() + '/', workContext);
         QCOMPARE(workContext.UserId, QString("anna"));
         QCOMPARE(workContext.Entity, QString("VELORA, Cape Town"));
+    }
+
+    void liveUpdateIntervals_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // empty: no file at all
+        QTest::addColumn<int>("colleagues"); // milliseconds
+        QTest::addColumn<int>("otherPrograms");
+        QTest::newRow("no file") << QByteArray() << 5000 << 30000;
+        QTest::newRow("no section") << QByteArray("[SELCOMPANY]\nCompany=VEL01\n") << 5000 << 30000;
+        QTest::newRow("seconds, any case")
+            << QByteArray("[liveupdate]\ncolleagues=2\nOTHERPROGRAMS=45\n") << 2000 << 45000;
+        QTest::newRow("fractions") << QByteArray("[LIVEUPDATE]\nColleagues=0.5\nOtherPrograms=0.25\n") << 500
+                                   << 250;
+        QTest::newRow("off") << QByteArray("[LIVEUPDATE]\nColleagues=0\nOtherPrograms=0\n") << 0 << 0;
+        QTest::newRow("one key") << QByteArray("[LIVEUPDATE]\nOtherPrograms=60\n") << 5000 << 60000;
+        QTest::newRow("out of range or no number")
+            << QByteArray("[LIVEUPDATE]\nColleagues=-3\nOtherPrograms=3601\n") << 5000 << 30000;
+        QTest::newRow("too short, or words")
+            << QByteArray("[LIVEUPDATE]\nColleagues=0.01\nOtherPrograms=often\n") << 5000 << 30000;
+    }
+
+    void liveUpdateIntervals()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, colleagues);
+        QFETCH(int, otherPrograms);
+        QTemporaryDir folder;
+        if (!ini.isEmpty())
+            QVERIFY(testlib::writeBytes(folder.path() + "/IniVelora.ini", ini));
+        const store::LiveUpdateSettings read = shell::ReadLiveUpdateSettings(folder.path() + '/');
+        QCOMPARE(read.colleagues.count(), colleagues);
+        QCOMPARE(read.otherPrograms.count(), otherPrograms);
     }
 
     void galleryFolderIsUsedAsWritten_data()

@@ -300,6 +300,108 @@ private slots:
         QVERIFY(bound.board.dropCards(2, {1}, 3, -1));
         QCOMPARE(bound.row("kn").value(0).toInt(), 3);
     }
+
+    void rowsReadAgainChangeOnlyTheCardsThatDiffer_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<bool>("byKey"); // else every row is read again
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("every row", backend) << false;
+            testlib::newBackendRow("by key", backend) << true;
+        }
+    }
+
+    // Changed in place, moved to the end of its new column, gone, new; NULL and empty text told apart;
+    // whether a card shows its text stays the user's. Each is announced as rows, never as a reset.
+    void rowsReadAgainChangeOnlyTheCardsThatDiffer()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(bool, byKey);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoundBoard bound(backend);
+        QVERIFY(bound.db.isValid() && bound.filled);
+        QVERIFY(bound.execDirect("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                 "KBTextBGColor) VALUES ('kx', 'C1', 1, 'Moved', 'x', 0)"));
+        bound.dataSet.open();
+        widgets::KanbanModel& model = bound.board.model();
+        model.setExpanded(2, 0, false);
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTitle = 'Their title' WHERE KBGuidKey = 'k0'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 0 WHERE KBGuidKey = 'kx'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 9 WHERE KBGuidKey = 'k1'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBText = '' WHERE KBGuidKey = 'kn'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTextBGColor = 30, KBItemExpanded = " +
+                                 QString(backend == Backend::Sqlite ? "1" : "true") +
+                                 " WHERE KBGuidKey = 'ke'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = 'kneg'"));
+        QVERIFY(bound.execDirect("DELETE FROM VL_KANBAN WHERE KBGuidKey = 'k3'"));
+        QVERIFY(bound.execDirect("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                 "KBTextBGColor) VALUES ('knew', 'C1', 1, 'New', NULL, 0)"));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy applied(&bound.adapter, &widgets::KanbanDatabaseAdapter::changedElsewhere);
+
+        platform::Query again(bound.connection);
+        std::optional<QStringList> keys;
+        if (byKey) {
+            // kneg has no card yet, k3 no row any more; k1's row shows in no column of the board.
+            keys = QStringList{"k0", "kx", "k1", "k3", "kn", "ke", "kneg", "knew"};
+            again.setText(platform::Statement("SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                              "KBTextBGColor FROM VL_KANBAN WHERE KBGuidKey IN ('k0', 'kx', "
+                                              "'k1', 'k3', 'kn', 'ke', 'kneg', 'knew')"));
+        } else {
+            again.setText(selectTasks);
+        }
+        again.read(
+            [&](platform::RowCursor& rows) { bound.dataSet.rowReader()->readChangedRows(rows, keys); });
+
+        QCOMPARE(bound.keys(0), (QStringList{"k0", "kx"}));
+        QCOMPARE(bound.keys(1), QStringList{"knew"});
+        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
+        QCOMPARE(bound.keys(3), QStringList{"kneg"});
+        QCOMPARE(model.card(0, 0).title, QString("Their title"));
+        QVERIFY(!model.card(2, 1).text.isNull() && model.card(2, 1).text.isEmpty());
+        QCOMPARE(model.card(2, 0).markerSize, 30);
+        QVERIFY(!model.card(2, 0).expanded);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(applied.count(), 1);
+        QStringList changed = applied.first().at(0).toStringList();
+        QStringList gone = applied.first().at(1).toStringList();
+        changed.sort();
+        gone.sort();
+        QCOMPARE(changed, (QStringList{"k0", "ke", "kn", "kneg", "knew", "kx"}));
+        QCOMPARE(gone, (QStringList{"k1", "k3"}));
+        // The cards are their rows as read: the write-back of the changed text goes through.
+        QVERIFY(bound.board.editCard(2, 1, "Mixed Case", "Now written"));
+        QCOMPARE(bound.row("kn").value(2).toString(), QString("Now written"));
+
+        // Nothing differs: nothing is announced.
+        again.read(
+            [&](platform::RowCursor& rows) { bound.dataSet.rowReader()->readChangedRows(rows, keys); });
+        QCOMPARE(applied.count(), 1);
+    }
+
+    void aReadCutShortChangesNoCard_data() { testlib::addBackendRows(); }
+
+    void aReadCutShortChangesNoCard()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoundBoard bound(backend);
+        QVERIFY(bound.db.isValid() && bound.filled);
+        bound.dataSet.open();
+        QVERIFY(bound.execDirect("DELETE FROM VL_KANBAN WHERE KBGuidKey = 'k0'"));
+        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTitle = 'Theirs' WHERE KBGuidKey = 'k1'"));
+        const QStringList before = bound.keys(0) + bound.keys(1);
+        bound.failingKey = "kn";
+
+        platform::Query again(bound.connection);
+        again.setText(selectTasks);
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, again.read([&](platform::RowCursor& rows) {
+            bound.dataSet.rowReader()->readChangedRows(rows, std::nullopt);
+        }));
+
+        QCOMPARE(bound.keys(0) + bound.keys(1), before);
+        QCOMPARE(bound.board.model().card(1, 0).title, QString("Title k1"));
+    }
 };
 
 QTEST_MAIN(TestKanbanDatabaseAdapter)

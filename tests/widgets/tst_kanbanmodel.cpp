@@ -167,6 +167,70 @@ private slots:
         QCOMPARE(board.keys(2), QStringList{"a1"});
     }
 
+    // Changes made elsewhere are announced row by row, as the column's filter shows them; a card that
+    // arrives takes its place in the order the column was last sorted in since the load, else the end.
+    void changesMadeElsewhereTouchOnlyTheirRows()
+    {
+        Board board;
+        QSignalSpy reset(&board.model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&board.model, &QAbstractItemModel::dataChanged);
+        board.model.setFilter(1, "keep");
+        QCOMPARE(board.keys(1), QStringList());
+
+        board.model.replaceCard(0, 1, card("a2", "Changed a2"));
+        QCOMPARE(board.keys(0), (QStringList{"a1", "a2", "a3"}));
+        QCOMPARE(board.model.card(0, 1).title, QString("Changed a2"));
+        QCOMPARE(changed.count(), 1);
+        board.model.replaceCard(1, 0, card("b1", "keep me"));
+        QCOMPARE(board.keys(1), QStringList{"b1"});
+        board.model.replaceCard(1, 0, card("b1", "let go"));
+        QCOMPARE(board.keys(1), QStringList());
+        board.model.removeCard(0, 0);
+        board.model.addArrivingCard(0, card("a0", "First by title"));
+        QCOMPARE(board.keys(0), (QStringList{"a2", "a3", "a0"}));
+        QCOMPARE(board.model.indexOfKey(0, "a3"), 1);
+        QCOMPARE(board.model.indexOfKey(0, "b1"), -1);
+
+        board.model.sortColumn(0, Qt::DescendingOrder);
+        QCOMPARE(board.keys(0), (QStringList{"a0", "a2", "a3"}));
+        board.model.addArrivingCard(0, card("m", "D in between"));
+        board.model.addArrivingCard(0, card("z", "zebra"));
+        QCOMPARE(board.keys(0), (QStringList{"z", "a0", "m", "a2", "a3"}));
+        board.model.addArrivingCard(1, card("b2", "keep too"));
+        QCOMPARE(board.keys(1), QStringList{"b2"});
+        QCOMPARE(reset.count(), 0);
+
+        // A load forgets the order.
+        board.model.beginUpdate();
+        board.model.clearCards();
+        board.model.addCard(0, card("c", "c"));
+        board.model.endUpdate();
+        board.model.addArrivingCard(0, card("a", "a"));
+        QCOMPARE(board.keys(0), (QStringList{"c", "a"}));
+    }
+
+    // A drag carries its cards by key: rows that came or went meanwhile do not change which card lands;
+    // a card that left its column meanwhile refuses the drop.
+    void aDragCarriesItsCardsByKey()
+    {
+        Board board;
+        QSignalSpy outdated(&board.model, &KanbanModel::dropOutdated);
+        std::unique_ptr<QMimeData> dragged(board.model.mimeData({board.model.cardIndex(0, 1)}));
+        board.model.removeCard(0, 0);
+        QVERIFY(board.model.dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, board.model.columnIndex(2)));
+        QCOMPARE(board.keys(2), QStringList{"a2"});
+        QCOMPARE(board.keys(0), QStringList{"a3"});
+        QCOMPARE(outdated.count(), 0);
+
+        dragged.reset(board.model.mimeData({board.model.cardIndex(0, 0)}));
+        board.model.addArrivingCard(1, board.model.card(0, 0));
+        board.model.removeCard(0, 0);
+        QVERIFY(!board.model.dropMimeData(dragged.get(), Qt::MoveAction, -1, 0, board.model.columnIndex(2)));
+        QCOMPARE(outdated.count(), 1);
+        QCOMPARE(board.keys(1), (QStringList{"b1", "a3"}));
+        QCOMPARE(board.keys(2), QStringList{"a2"});
+    }
+
     void editsAreAnnouncedWithTheirColumn()
     {
         Board board;

@@ -1,0 +1,199 @@
+#include "BenchSupport.h"
+
+#include "DemoDatabase.h"
+#include "Pictures.h"
+
+#include "board/CardMapping.h"
+#include "platform/ConnectionStringSyntax.h"
+#include "platform/DataLink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace bench {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+platform::BoxButton AnsweringDialogs::showBox(const platform::BoxRequest& request)
+{
+    texts.append(request.text);
+    return platform::BoxButton::Ok;
+}
+
+BenchDatabase::BenchDatabase(bool postgres, const QString& folder) : m_postgres(postgres), m_folder(folder)
+{
+    if (m_postgres) {
+        const QString server = qEnvironmentVariable(qPrintable(postgresVariable));
+        m_host = server.section(QLatin1Char(':'), 0, -2);
+        m_port = server.section(QLatin1Char(':'), -1).toInt();
+        m_name = QStringLiteral("velora_bench_%1").arg(QCoreApplication::applicationPid());
+        m_ready = admin(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_name));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    if (m_postgres) {
+        db.setHostName(m_host);
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(m_name);
+    } else {
+        db.setDatabaseName(m_folder + QStringLiteral("bench.db"));
+        m_ready = true;
+    }
+    if (m_ready && !db.open()) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
+        m_ready = false;
+    }
+}
+
+BenchDatabase::~BenchDatabase()
+{
+    QSqlDatabase::database(QStringLiteral("fill"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+    if (m_postgres && m_ready)
+        admin(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+}
+
+QSqlDatabase BenchDatabase::fill() const
+{
+    return QSqlDatabase::database(QStringLiteral("fill"), false);
+}
+
+QString BenchDatabase::connectionString() const
+{
+    const QString properties =
+        m_postgres ? QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=postgres")
+                         .arg(platform::odbcValue(m_host))
+                         .arg(m_port)
+                         .arg(m_name)
+                   : QStringLiteral("Driver=SQLite3 ODBC Driver;Database=%1")
+                         .arg(platform::odbcValue(m_folder + QStringLiteral("bench.db")));
+    return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
+        .arg(properties);
+}
+
+bool BenchDatabase::admin(const QString& statement) const
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        db.setHostName(m_host);
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        QSqlQuery query(db);
+        done = db.open() && query.exec(statement);
+        if (!done)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(statement),
+                         qPrintable(db.isOpen() ? query.lastError().text() : db.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    return done;
+}
+
+bool fillTasks(QSqlDatabase db, const QString& company, int tasks, const QString& moreCompany, int moreTasks)
+{
+    QString error;
+    if (!demodb::buildDatabase(db, demodb::Content::Tables, &error)) {
+        std::fprintf(stderr, "cannot build the database: %s\n", qPrintable(error));
+        return false;
+    }
+    db.transaction();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, KBPriority, "
+        "KBBitmap, KBBitmapName, KBAgentID, KBConsultName, KBAdhocName, KBPersonType, KBItemExpanded, "
+        "KBItemExpandable, KBMarkerColor, KBMarkerSize, KBTitleColor, KBMarkerTop, KBTitleBackup, KBSortKey) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QStringList priorities{QStringLiteral("Low"), QStringLiteral("Med"), QStringLiteral("High")};
+    const QList<int> markers{4095231, 65280, 255};
+    QRandomGenerator random(42);
+    for (int i = 0; i < tasks + moreTasks; ++i) {
+        const int priority = int(random.bounded(3));
+        const bool consultant = random.bounded(4) != 0;
+        const int agent = int(random.bounded(pictureCount));
+        const QString person =
+            consultant ? QStringLiteral("Consultant %1").arg(agent) : QStringLiteral("Jo Adhoc");
+        const QString title = QStringLiteral("Task %1 for the spring season").arg(i);
+        const QVariantList values{
+            QUuid::createUuid().toString().toUpper(),
+            i < tasks ? company : moreCompany,
+            i % 4,
+            title + QStringLiteral(": ") + person,
+            QStringLiteral("Confirm the allotment and the rooming list of group %1 with the "
+                           "supplier before the end of the month.")
+                .arg(i),
+            i % 7 == 0 ? 15780262 : -1,
+            priorities.at(priority),
+            consultant ? QStringLiteral("agent%1.bmp").arg(agent) : QString(),
+            consultant ? person : QString(),
+            consultant ? QStringLiteral("AG%1").arg(agent) : QString(),
+            consultant ? person : QString(),
+            consultant ? QString() : person,
+            consultant ? QStringLiteral("Cons") : QStringLiteral("Adhoc"),
+            true,
+            true,
+            markers.at(priority),
+            3,
+            8388608,
+            1,
+            title,
+            priority + 1};
+        for (const QVariant& value : values)
+            insert.addBindValue(value);
+        if (!insert.exec()) {
+            std::fprintf(stderr, "cannot insert: %s\n", qPrintable(insert.lastError().text()));
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+bool makeProgramFolder(const QString& folder, const BenchDatabase& database, const QString& company,
+                       const QString& moreSettings)
+{
+    if (!QDir(folder).mkpath(QStringLiteral("gallery")))
+        return false;
+    QString error;
+    for (int agent = 0; agent < pictureCount; ++agent) {
+        if (!demodb::saveBitmapIfAbsent(demodb::consultantPicture(QStringLiteral("Consultant %1").arg(agent)),
+                                        folder + QStringLiteral("gallery/agent%1.bmp").arg(agent), nullptr,
+                                        &error))
+            return false;
+    }
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile file(folder + name);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    return demodb::saveBitmapIfAbsent(demodb::silhouettePicture(), folder + board::fallbackPictureFile,
+                                      nullptr, &error) &&
+           platform::writeDataLinkFile(folder + platform::dataLinkFileName, database.connectionString(),
+                                       &error) &&
+           write(QStringLiteral("IniVelora.ini"),
+                 QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(company) + moreSettings) &&
+           write(QStringLiteral("ZRVeloraGallery.ini"),
+                 QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(folder));
+}
+
+} // namespace bench

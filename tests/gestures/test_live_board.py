@@ -1,0 +1,83 @@
+"""Two running boards of one company on PostgreSQL, side by side: each shows what the other moves and
+edits, without Refresh."""
+
+import os
+import subprocess
+import unittest
+
+import harness
+from harness import GestureTest, Screen, centre, demo_folder, main, running_board, wait_for
+
+SERVER = os.environ.get("VELORA_TEST_PG", "")
+
+
+def postgres_data_link(host, port, database):
+    text = ("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+            "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\""
+            f"Driver=PostgreSQL Unicode;Server={host};Port={port};Database={database};Uid=postgres\"\r\n")
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+class LiveBoard(GestureTest):
+    @classmethod
+    def setUpClass(cls):
+        if not SERVER:
+            if os.environ.get("CI") == "true":
+                raise AssertionError("VELORA_TEST_PG is not set: PostgreSQL is needed")
+            raise unittest.SkipTest("needs PostgreSQL: VELORA_TEST_PG=host:port "
+                                    "(source scripts/postgres-for-tests.sh)")
+        # Two board windows side by side.
+        cls.screen = Screen("2240x700")
+
+    def setUp(self):
+        self.host, self.port = SERVER.split(":")
+        self.database = f"velora_live_{os.getpid()}"
+        self.client("createdb", self.database)
+        self.addCleanup(self.client, "dropdb", "--if-exists", self.database)
+        subprocess.run([harness.DEMODB_PROGRAM, "--postgres",
+                        f"host={self.host} port={self.port} dbname={self.database} user=postgres", "--demo"],
+                       check=True, capture_output=True)
+
+    def client(self, program, *arguments):
+        subprocess.run([program, "-h", self.host, "-p", self.port, "-U", "postgres", *arguments], check=True,
+                       capture_output=True)
+
+    def folder(self):
+        folder = demo_folder()
+        with open(os.path.join(folder, "ZRVelora.udl"), "wb") as link:
+            link.write(postgres_data_link(self.host, self.port, self.database))
+        return folder
+
+    def test_each_board_shows_what_the_other_moves_and_edits(self):
+        with running_board(self.screen, self.id(), self.folder()) as first, \
+                running_board(self.screen, self.id(), self.folder()) as second:
+            first.move_to(0, 0)
+            second.move_to(1120, 0)
+            moved = first.cards("To Do")[0]
+            before = second.chart()
+
+            first.focus()
+            first.drag(first.card("To Do", moved), to=centre(first.column("Doing")))
+
+            wait_for("the move on the other board", lambda: moved in second.cards("Doing"))
+            self.assertNotIn(moved, second.cards("To Do"))
+            wait_for("the other board's chart", lambda: second.chart() == dict(
+                before, **{"To-Do": before["To-Do"] - 1, "Doing": before["Doing"] + 1}))
+
+            edited = second.cards("Waiting")[0]
+            second.focus()
+            second.click(second.card("Waiting", edited))
+            # Keys arrive in order: the editor that Return opens takes the ones after it.
+            second.keys("Return")
+            second.keys("ctrl+a")
+            second.type("Edited on the other board")
+            second.keys("Return")
+
+            wait_for("the edit on the first board",
+                     lambda: "Edited on the other board" in first.cards("Waiting"))
+            self.assertNotIn(edited, first.cards("Waiting"))
+            self.screen.screenshot("live_board_side_by_side")
+
+
+if __name__ == "__main__":
+    main()
