@@ -98,6 +98,7 @@ private slots:
     void layoutGivesARunnableFolder();
     void layoutNeverOverwritesExistingFiles();
     void toolPrintsEachCreatedFileAndNothingElse();
+    void eachRunDrawsTheSamePictures();
 };
 
 void TestDemoDb::tablesHoldTheColumnsTheProgramsUse_data()
@@ -487,6 +488,29 @@ void TestDemoDb::toolPrintsEachCreatedFileAndNothingElse()
         QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     printed.sort();
     QCOMPARE(printed, filesUnder(folder.path()));
+}
+
+// A consultant keeps the colour of the picture in every demo folder, whichever run of the tool drew it.
+void TestDemoDb::eachRunDrawsTheSamePictures()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QList<QByteArray> galleries;
+    for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+        QProcess tool;
+        tool.start(QStringLiteral(VELORA_DEMODB_TOOL), {QStringLiteral("--layout"), root.filePath(name)});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QByteArray pictures;
+        for (const QString& file : filesUnder(root.filePath(name + QStringLiteral("/gallery")))) {
+            QFile picture(file);
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            pictures += QFileInfo(file).fileName().toUtf8() + picture.readAll();
+        }
+        QVERIFY(!pictures.isEmpty());
+        galleries.append(pictures);
+    }
+    QVERIFY(galleries[0] == galleries[1]);
 }
 
 QTEST_MAIN(TestDemoDb)

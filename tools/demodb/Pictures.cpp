@@ -25,8 +25,8 @@ QString initialsOf(const QString& name)
 
 QColor colourFor(const QString& name)
 {
-    // Same name, same colour, spread round the colour wheel.
-    const int hue = static_cast<int>(qHash(name, 7u) % 360u);
+    // Same name, same colour, spread round the colour wheel; qHash is seeded anew in each process.
+    const int hue = static_cast<int>(qChecksum(name.toUtf8()) % 360u);
     return QColor::fromHsv(hue, 150, 190);
 }
 
