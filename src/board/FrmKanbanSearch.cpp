@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TextTrim.h"
 #include "store/KBDataModule.h"
+#include "store/TaskCounts.h"
 #include "widgets/BarChart.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
@@ -112,12 +113,7 @@ std::map<int, int> TfrmKanban::taskCountsPerColumn()
     m_dataModule.GetTaskStatistics();
     platform::Query& statistics = m_dataModule.VLQuery;
     statistics.open();
-    std::map<int, int> counts;
-    for (; !statistics.eof(); statistics.next()) {
-        const QVariant columnNo = statistics.fieldByName(QStringLiteral("KbColumnNo"));
-        if (!columnNo.isNull())
-            counts[columnNo.toInt()] = statistics.fieldByName(QStringLiteral("TaskCount")).toInt();
-    }
+    std::map<int, int> counts = store::readTaskCounts(statistics);
     statistics.close();
     return counts;
 }

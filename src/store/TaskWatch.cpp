@@ -3,6 +3,7 @@
 #include "KanbanStatements.h"
 #include "KBDataModule.h"
 #include "LiveStatements.h"
+#include "TaskCounts.h"
 #include "TaskNotices.h"
 
 #include "platform/DatabaseWait.h"
@@ -268,13 +269,7 @@ std::optional<std::map<int, int>> TaskWatch::taskCounts()
         statistics.setText(statements::taskStatistics());
         statistics.setParam(QStringLiteral("PCoId"), m_work.CompanyCode, ParamType::Text);
         statistics.open();
-        std::map<int, int> counts;
-        for (; !statistics.eof(); statistics.next()) {
-            const QVariant columnNo = statistics.fieldByName(QStringLiteral("KbColumnNo"));
-            if (!columnNo.isNull())
-                counts[columnNo.toInt()] = statistics.fieldByName(QStringLiteral("TaskCount")).toInt();
-        }
-        return counts;
+        return readTaskCounts(statistics);
     } catch (const std::exception& error) {
         failed(error);
         return std::nullopt;

@@ -100,6 +100,18 @@ QStringList BoardWindow::keysWhere(const QString& condition)
     return keys;
 }
 
+QStringList BoardWindow::storedChartBars()
+{
+    const QStringList labels{"To-Do", "Doing", "Waiting", "Completed"};
+    QStringList texts;
+    for (int column = 0; column < labels.size(); ++column) {
+        const int count = keysWhere(QStringLiteral("KBColumnNo = %1").arg(column)).size();
+        if (count > 0)
+            texts.append(QStringLiteral("%1: %2").arg(labels.at(column)).arg(count));
+    }
+    return texts;
+}
+
 QSqlRecord BoardWindow::taskRow(const QString& key)
 {
     QSqlQuery query(database.direct());

@@ -43,6 +43,8 @@ struct BoardWindow
     QStringList shownKeys(int column = -1) const;
     // Keys of the demo company's tasks that a condition on VL_KANBAN selects, in key order.
     QStringList keysWhere(const QString& condition);
+    // What chartBars() should say of the tasks as stored: a bar for each column that holds any.
+    QStringList storedChartBars();
     // A task as stored, read through the test's own connection; empty when it is not there.
     QSqlRecord taskRow(const QString& key);
     // Runs a statement of the test's own (another user's change); fails the test when it fails.

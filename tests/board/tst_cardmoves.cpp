@@ -25,18 +25,6 @@ int storedColumn(BoardWindow& w, const QString& key)
     return w.taskRow(key).value("KBColumnNo").toInt();
 }
 
-QStringList countsPerColumn(BoardWindow& w)
-{
-    const QStringList labels{"To-Do", "Doing", "Waiting", "Completed"};
-    QStringList texts;
-    for (int column = 0; column < 4; ++column) {
-        const int count = w.keysWhere(QString("KBColumnNo = %1").arg(column)).size();
-        if (count > 0)
-            texts.append(QString("%1: %2").arg(labels.at(column)).arg(count));
-    }
-    return texts;
-}
-
 } // namespace
 
 class TestCardMoves : public QObject
@@ -118,7 +106,7 @@ private slots:
         QCOMPARE(w.taskRow(key).value("KBTitle"), before.value("KBTitle"));
         QCOMPARE(w.taskRow(key).value("KBText"), before.value("KBText"));
         // The chart follows at once; the board is not loaded again.
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
         QCOMPARE(reloaded.count(), 0);
         QCOMPARE(w.window->FromColumnNo, 0);
         QCOMPARE(w.task.TargetColumnNo, toColumn);
@@ -204,7 +192,7 @@ private slots:
         QCOMPARE(w.shownKeys(0), expected);
         QCOMPARE(w.shownKeys(1).mid(w.shownKeys(1).size() - 2), (QStringList{column0.at(1), examined}));
         QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
     void anInPlaceEditKeepsAChangeMadeMeanwhile_data()

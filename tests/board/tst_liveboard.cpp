@@ -62,18 +62,6 @@ Placement onBoard(BoardWindow& w)
     return cards;
 }
 
-QStringList countsPerColumn(BoardWindow& w)
-{
-    const QStringList labels{"To-Do", "Doing", "Waiting", "Completed"};
-    QStringList texts;
-    for (int column = 0; column < 4; ++column) {
-        const int count = w.keysWhere(QString("KBColumnNo = %1").arg(column)).size();
-        if (count > 0)
-            texts.append(QString("%1: %2").arg(labels.at(column)).arg(count));
-    }
-    return texts;
-}
-
 store::TaskWatch& watch(BoardWindow& w)
 {
     return *w.window->taskWatch();
@@ -160,7 +148,7 @@ private slots:
 
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(onBoard(w) != before);
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
         QCOMPARE(resets.count(), 0);
         QCOMPARE(loads.count(), 0);
         QVERIFY(w.dialogs.texts().isEmpty());
@@ -243,7 +231,7 @@ private slots:
 
         QTRY_COMPARE(onBoard(w), stored(w, "KBPriority LIKE 'High%'"));
         QVERIFY(onBoard(w).count(low.first()) == 1 && onBoard(w).count(high.at(0)) == 0);
-        QTRY_COMPARE(w.chartBars(), countsPerColumn(w));
+        QTRY_COMPARE(w.chartBars(), w.storedChartBars());
     }
 
     void anInPlaceEditWaitsUntilItEnds_data() { testlib::addBackendRows(); }
@@ -305,7 +293,7 @@ private slots:
         QVERIFY(w.window->LastSelectedKey.isEmpty());
         QVERIFY(w.control<QLabel>("lblGuidKey")->text().isEmpty());
         QVERIFY(w.control<widgets::ElidedLabel>("lblKBTaskName")->text().isEmpty());
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
     void aBurstIsAppliedAsOneUpdate_data() { testlib::addBackendRows(); }
@@ -332,7 +320,7 @@ private slots:
         QCOMPARE(applied.count(), 1);
         QCOMPARE(applied.first().at(0).toStringList().size(), 100);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
     void theStatusSaysHowUpdatingIsSet_data()
@@ -421,7 +409,7 @@ private slots:
         QVERIFY(w.execDirect(QString("DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'").arg(keys.at(1))));
 
         QTRY_COMPARE(onBoard(w), stored(w));
-        QCOMPARE(w.chartBars(), countsPerColumn(w));
+        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
     // The board's session ended and the server refuses new ones: the status soon says so, unasked; once
