@@ -135,7 +135,13 @@ private slots:
         });
 
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = windowTitled(title)).isEmpty(), 30000);
+        const bool shown = QTest::qWaitFor([&] { return !(window = windowTitled(title)).isEmpty(); }, 30000);
+        // What the program said tells why, should its window never come.
+        QVERIFY2(shown, qPrintable(QStringLiteral("no window \"%1\" (the program is %2); it said: %3")
+                                       .arg(title,
+                                            running.state() == QProcess::Running ? QStringLiteral("running")
+                                                                                 : QStringLiteral("gone"),
+                                            QString::fromLocal8Bit(running.readAllStandardError()))));
         QImage icon;
         QTRY_VERIFY_WITH_TIMEOUT(!(icon = largestIcon(window)).isNull(), 10000);
 
