@@ -1,9 +1,9 @@
 #include "Notifications.h"
 
 #include "DatabaseError.h"
+#include "Query.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace platform {
 
@@ -17,20 +17,12 @@ void sendNotification(Connection& connection, const QString& channel, const QStr
     connection.open();
     if (!carriesNotifications(connection))
         return;
-    connection.send(
-        [&](QSqlDatabase& db, QSqlError& error) {
-            QSqlQuery notify(db);
-            // pg_notify takes its channel as a value, where NOTIFY wants an identifier.
-            if (notify.prepare(QStringLiteral("SELECT pg_notify(?, ?)"))) {
-                notify.addBindValue(channel);
-                notify.addBindValue(payload);
-                if (notify.exec())
-                    return true;
-            }
-            error = notify.lastError();
-            return false;
-        },
-        Connection::IfLost::Report);
+    // pg_notify takes its channel as a value, where NOTIFY wants an identifier.
+    Query notify(connection);
+    notify.setText("SELECT pg_notify(:PChannel, :PPayload)");
+    notify.setParam(QStringLiteral("PChannel"), channel, ParamType::Text);
+    notify.setParam(QStringLiteral("PPayload"), payload, ParamType::Text);
+    notify.execSQL();
 }
 
 NotificationListener::NotificationListener(Connection& connection, QString channel, QObject* parent)

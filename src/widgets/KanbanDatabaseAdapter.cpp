@@ -5,8 +5,6 @@
 #include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 
-#include <cstdio>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <algorithm>

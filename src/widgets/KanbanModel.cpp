@@ -19,6 +19,13 @@ quint32 hashOfKey(const QString& key)
     return quint32(qHash(key));
 }
 
+// A column's order by title, without regard to case.
+bool sortsBefore(const KanbanCard& a, const KanbanCard& b, Qt::SortOrder order)
+{
+    const int compared = a.title.compare(b.title, Qt::CaseInsensitive);
+    return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
+}
+
 // What a card's height depends on, as KanbanCardDelegate lays it out.
 bool sameHeight(const KanbanCard& a, const KanbanCard& b)
 {
@@ -186,8 +193,7 @@ void KanbanModel::sortColumn(int column, Qt::SortOrder order)
         return;
     changeColumn(column, [order](std::vector<KanbanCard>& cards, QString&) {
         std::stable_sort(cards.begin(), cards.end(), [order](const KanbanCard& a, const KanbanCard& b) {
-            const int c = a.title.compare(b.title, Qt::CaseInsensitive);
-            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            return sortsBefore(a, b, order);
         });
     });
     m_columns[column].sortedBy = order;
@@ -264,10 +270,8 @@ void KanbanModel::addArrivingCard(int column, KanbanCard card)
     auto place = c.cards.cend();
     if (c.sortedBy) {
         const Qt::SortOrder order = *c.sortedBy;
-        place = std::find_if(c.cards.cbegin(), c.cards.cend(), [&](const KanbanCard& other) {
-            const int compared = card.title.compare(other.title, Qt::CaseInsensitive);
-            return order == Qt::AscendingOrder ? compared < 0 : compared > 0;
-        });
+        place = std::find_if(c.cards.cbegin(), c.cards.cend(),
+                             [&](const KanbanCard& other) { return sortsBefore(card, other, order); });
     }
     insertCard(column, int(place - c.cards.cbegin()), std::move(card));
 }
