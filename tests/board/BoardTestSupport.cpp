@@ -131,9 +131,11 @@ bool BoardWindow::execDirect(const QString& statement)
     return false;
 }
 
-std::pair<int, int> BoardWindow::cardPlace(const QString& key) const
+namespace {
+
+std::pair<int, int> placeOf(const widgets::KanbanBoard& board, const QString& key)
 {
-    const widgets::KanbanModel& model = board().model();
+    const widgets::KanbanModel& model = board.model();
     for (int column = 0; column < model.boardColumnCount(); ++column) {
         for (int row = 0; row < model.cardCount(column); ++row) {
             if (model.card(column, row).key == key)
@@ -141,6 +143,13 @@ std::pair<int, int> BoardWindow::cardPlace(const QString& key) const
         }
     }
     return {-1, -1};
+}
+
+} // namespace
+
+std::pair<int, int> BoardWindow::cardPlace(const QString& key) const
+{
+    return placeOf(board(), key);
 }
 
 bool BoardWindow::selectCard(const QString& key)
@@ -197,22 +206,6 @@ bool Colleague::load()
 {
     return module.FetchItems();
 }
-
-namespace {
-
-std::pair<int, int> placeOf(const widgets::KanbanBoard& board, const QString& key)
-{
-    const widgets::KanbanModel& model = board.model();
-    for (int column = 0; column < model.boardColumnCount(); ++column) {
-        for (int row = 0; row < model.cardCount(column); ++row) {
-            if (model.card(column, row).key == key)
-                return {column, row};
-        }
-    }
-    return {-1, -1};
-}
-
-} // namespace
 
 bool Colleague::move(const QString& key, int column)
 {

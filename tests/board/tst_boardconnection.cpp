@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
@@ -28,21 +27,11 @@ QByteArray lockTimeoutSetting(int seconds)
     return QStringLiteral("[DATABASE]\nLockTimeout=%1\n").arg(seconds).toUtf8();
 }
 
-// The colleague changes the task and keeps the transaction open. Should a lock wait never end, the
-// server ends the colleague's session after a while, so a test fails rather than hangs.
+// The colleague changes the task and keeps the transaction open.
 bool holdTheRow(BoardWindow& w, const QString& key)
 {
-    const QString change =
-        QStringLiteral("UPDATE VL_KANBAN SET KBText = KBText WHERE KBGuidKey = '%1'").arg(key);
-    if (w.database.backend() == Backend::Postgres)
-        return w.execDirect("SET idle_in_transaction_session_timeout = '30s'") && w.execDirect("BEGIN") &&
-               w.execDirect(change);
-    return w.execDirect("BEGIN IMMEDIATE") && w.execDirect(change);
-}
-
-QString lockText(Backend backend)
-{
-    return backend == Backend::Postgres ? QStringLiteral("lock timeout") : QStringLiteral("locked");
+    return w.database.holdRows(
+        QStringLiteral("UPDATE VL_KANBAN SET KBText = KBText WHERE KBGuidKey = '%1'").arg(key));
 }
 
 // Selects the first task of "To Do"; with a title, loads it into the editor and types that title.
@@ -58,21 +47,12 @@ QString selectFirstTask(BoardWindow& w, const QString& typedTitle = QString())
     return key;
 }
 
-// Ends the board's session from the server's side, as an administrator would.
-bool endTheBoardsSession(BoardWindow& w)
-{
-    QSqlQuery end(w.direct());
-    return end.exec("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                    "WHERE datname = current_database() AND pid <> pg_backend_pid()") &&
-           end.next() && end.value(0).toBool();
-}
-
 // The server goes away under the board: its session ended, or the whole server restarted (the test's
 // own connection then opens again).
 bool loseTheConnection(BoardWindow& w, bool restart)
 {
     if (!restart)
-        return endTheBoardsSession(w);
+        return w.database.endOtherSessions();
     QString error;
     if (!testlib::restartPostgres(&error)) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
@@ -180,7 +160,8 @@ private slots:
         QCOMPARE(dialogs.boxes().size(), 1);
         const QString message = dialogs.texts().first();
         QCOMPARE(dialogs.boxes().first().kind, platform::BoxKind::Error);
-        QVERIFY2((!saving || message.startsWith(updateFailure)) && message.contains(lockText(backend)),
+        QVERIFY2((!saving || message.startsWith(updateFailure)) &&
+                     message.contains(testlib::lockFailureText(backend)),
                  qPrintable(message));
         if (saving) {
             QCOMPARE(title->text(), QString("Typed while locked"));
@@ -292,7 +273,7 @@ private slots:
         const QString dataLink = w.programFolder + "ZRVelora.udl";
         QCOMPARE(w.window->statusPanelText(0), "DB connection OK - " + dataLink);
         QVERIFY(w.database.allowConnections(false));
-        QVERIFY(endTheBoardsSession(w));
+        QVERIFY(w.database.endOtherSessions());
 
         w.control<QPushButton>("btnKBRefresh")->click();
 

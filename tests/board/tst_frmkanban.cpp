@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "platform/UncaughtErrors.h"
 #include "platformgui/Application.h"
 #include "platformgui/ColorValue.h"
 #include "widgets/BarChart.h"

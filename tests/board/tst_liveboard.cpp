@@ -423,9 +423,7 @@ private slots:
         QVERIFY(w.window->statusPanelText(2).isEmpty());
         const QString key = w.shownKeys(0).first();
         QVERIFY(w.database.allowConnections(false));
-        QSqlQuery end(w.direct());
-        QVERIFY(end.exec("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                         "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+        QVERIFY(w.database.endOtherSessions());
 
         QTRY_COMPARE(w.window->statusPanelText(2), QString("Live updates paused: the connection is lost"));
         QVERIFY(w.window->statusPanelText(0).startsWith("DB connection lost"));

@@ -15,7 +15,6 @@
 
 #include <QCursor>
 #include <QSignalSpy>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,27 +44,10 @@ struct Counter
         return read.exec("SELECT CCount FROM COUNTER") && read.next() ? read.value(0).toInt() : -1;
     }
 
-    // The colleague changes the row and keeps the transaction open. Should a lock wait never end, the
-    // server ends the colleague's session after a while, so a test fails rather than hangs.
-    bool holdTheRow()
-    {
-        QSqlQuery hold(db.direct());
-        if (db.backend() == Backend::Postgres)
-            return hold.exec("SET idle_in_transaction_session_timeout = '30s'") && hold.exec("BEGIN") &&
-                   hold.exec("UPDATE COUNTER SET CCount = 2");
-        return hold.exec("BEGIN IMMEDIATE") && hold.exec("UPDATE COUNTER SET CCount = 2");
-    }
+    // The colleague changes the row and keeps the transaction open.
+    bool holdTheRow() { return db.holdRows(QStringLiteral("UPDATE COUNTER SET CCount = 2")); }
 
     bool releaseTheRow() { return QSqlQuery(db.direct()).exec("ROLLBACK"); }
-
-    // Ends the product's session from the server's side, as an administrator or a restart would.
-    bool endTheProductsSession()
-    {
-        QSqlQuery end(db.direct());
-        return end.exec("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                        "WHERE datname = current_database() AND pid <> pg_backend_pid()") &&
-               end.next() && end.value(0).toBool();
-    }
 
     testlib::FreshDatabase db;
     Connection connection;
@@ -126,10 +108,9 @@ private slots:
                                             [&] { write.execSQL(); }));
 
         QCOMPARE(dialogs.boxes().size(), 1);
-        QVERIFY2(
-            dialogs.texts().first().startsWith("Counting failed : Details\r") &&
-                dialogs.texts().first().contains(backend == Backend::Postgres ? "lock timeout" : "locked"),
-            qPrintable(dialogs.texts().first()));
+        QVERIFY2(dialogs.texts().first().startsWith("Counting failed : Details\r") &&
+                     dialogs.texts().first().contains(testlib::lockFailureText(backend)),
+                 qPrintable(dialogs.texts().first()));
         QVERIFY(!QGuiApplication::overrideCursor());
         // A lock is no lost connection: the session stays as it was.
         QCOMPARE(states.count(), 0);
@@ -160,7 +141,7 @@ private slots:
         platform::Query query(counter.connection);
         query.setText("SELECT CCount FROM COUNTER");
         QCOMPARE(countIn(query), 1);
-        QVERIFY(counter.endTheProductsSession());
+        QVERIFY(counter.db.endOtherSessions());
         QList<Connection::State> states;
         QList<bool> busyWhileChanging;
         connect(&counter.connection, &Connection::stateChanged, this, [&](Connection::State state) {
@@ -205,7 +186,7 @@ private slots:
         read.setText("SELECT CCount FROM COUNTER");
         QCOMPARE(countIn(read), 1);
         QVERIFY(counter.db.allowConnections(false));
-        QVERIFY(counter.endTheProductsSession());
+        QVERIFY(counter.db.endOtherSessions());
 
         QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, countIn(read));
         QCOMPARE(counter.connection.state(), Connection::State::Lost);

@@ -232,6 +232,28 @@ bool FreshDatabase::allowConnections(bool allow)
     return false;
 }
 
+bool FreshDatabase::endOtherSessions()
+{
+    QSqlQuery end(m_direct);
+    return end.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND pid <> pg_backend_pid()")) &&
+           end.next() && end.value(0).toBool();
+}
+
+bool FreshDatabase::holdRows(const QString& change)
+{
+    QSqlQuery hold(m_direct);
+    if (m_backend == Backend::Postgres)
+        return hold.exec(QStringLiteral("SET idle_in_transaction_session_timeout = '30s'")) &&
+               hold.exec(QStringLiteral("BEGIN")) && hold.exec(change);
+    return hold.exec(QStringLiteral("BEGIN IMMEDIATE")) && hold.exec(change);
+}
+
+QString lockFailureText(Backend backend)
+{
+    return backend == Backend::Postgres ? QStringLiteral("lock timeout") : QStringLiteral("locked");
+}
+
 bool FreshDatabase::openDirect()
 {
     if (m_backend == Backend::Sqlite) {

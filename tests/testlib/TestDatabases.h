@@ -47,6 +47,9 @@ QSqlRecord tableColumns(const QSqlDatabase& db, const QString& table);
 // A brand-new database for one test: an SQLite file in a temporary folder, or a PostgreSQL database
 // created under a unique name and dropped again by the destructor. Filled with the demo rows, or only
 // the empty tables. A failure to create it fails the running test; isValid() then returns false.
+// What the database's text says when a statement gave up waiting for a lock another session holds.
+QString lockFailureText(Backend backend);
+
 class FreshDatabase
 {
 public:
@@ -68,6 +71,13 @@ public:
     // PostgreSQL: whether the database takes new connections (those open stay); fails the test when the
     // server refuses.
     bool allowConnections(bool allow);
+    // PostgreSQL: ends every session of this database but the test's own, as an administrator or a
+    // restart would; false when none ended.
+    bool endOtherSessions();
+    // Makes change on the test's own connection and keeps its transaction open, so that what it changed
+    // stays locked until a ROLLBACK there. Should another session's wait for it never end, PostgreSQL
+    // ends this one after a while, so a test fails rather than hangs.
+    bool holdRows(const QString& change);
 
 private:
     bool createPostgresDatabase();

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 
 using platform::BoxButton;
@@ -149,13 +148,7 @@ void TestUpdaterConnection::aSessionTheServerEndedIsOpenedAgain()
     UpdaterRig rig(Backend::Postgres);
     QVERIFY(rig.isReady());
     const QString dataLink = rig.programFolder.path() + QStringLiteral("/ZRVelora.udl");
-    const auto endTheSession = [&] {
-        QSqlQuery end(rig.direct());
-        return end.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()")) &&
-               end.next() && end.value(0).toBool();
-    };
-    QVERIFY(endTheSession());
+    QVERIFY(rig.database.endOtherSessions());
     rig.answerNext(BoxButton::No);
     rig.pressUpdate();
     QCOMPARE(rig.dialogs.boxes().size(), 1);
@@ -163,7 +156,7 @@ void TestUpdaterConnection::aSessionTheServerEndedIsOpenedAgain()
     QCOMPARE(rig.statusText(), QStringLiteral("DB connection OK - ") + dataLink);
 
     QVERIFY(rig.database.allowConnections(false));
-    QVERIFY(endTheSession());
+    QVERIFY(rig.database.endOtherSessions());
     rig.dialogs.clear();
     rig.pressUpdate();
     QVERIFY(!rig.dialogs.boxes().isEmpty());
