@@ -294,6 +294,11 @@ class Board:
                 bars[label] = int(count)
         return bars
 
+    def focused_control(self):
+        """The name of the control that has the keyboard, or None."""
+        found = pyatspi.findDescendant(self.window, lambda a: a is not None and focused(a))
+        return found.name if found else None
+
     # Pointer and keyboard
 
     def click(self, accessible):

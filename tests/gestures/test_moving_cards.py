@@ -1,4 +1,5 @@
-"""Moving cards with the mouse and the keyboard on the running board."""
+"""Moving cards, and finding one's way round the columns, with the mouse and the keyboard on the running
+board."""
 
 import os
 
@@ -59,6 +60,18 @@ class MovingCards(GestureTest):
             self.assertNotIn(title, board.cards("To Do"))
             self.assertNotIn(title, board.cards("Doing"))
             self.assertEqual(board.task(title), (key, 2))
+
+    def test_tab_walks_a_columns_header_in_its_order_on_screen(self):
+        header = ["Filter To Do", "Sort To Do", "Collapse To Do"]
+        with self.board() as board:
+            board.focus()
+            board.click(board.card("To Do", board.cards("To Do")[0]))
+            for name in reversed(header):
+                board.keys("shift+Tab")
+                wait_for(f"{name!r} to have the keyboard", lambda: board.focused_control() == name)
+            for name in header[1:]:
+                board.keys("Tab")
+                wait_for(f"{name!r} to have the keyboard", lambda: board.focused_control() == name)
 
     def test_ctrl_right_moves_the_selected_card_one_column_on(self):
         with self.board() as board:
