@@ -51,6 +51,18 @@ class TaskEditor(GestureTest):
                 self.assertEqual(board.rows("SELECT KBTitleBackup FROM VL_KANBAN WHERE KBAdhocName = 'Pat'"),
                                  [(typed,)])
 
+    def test_a_paste_past_the_descriptions_limit_keeps_whole_characters(self):
+        half = "a" * 124 + EMOJI  # 126 of the box's 250 UTF-16 units
+        with self.board() as board:
+            description = board.find("text", "* Task Description (250 chars)")
+            board.click(description)
+            board.type(half)
+            board.keys("ctrl+a", "ctrl+c", "ctrl+End", "ctrl+v")
+
+            # The pasted copy loses its last character whole: the emoji, not half of it.
+            wait_for("the pasted text", lambda: len(text_of(description)) > len(half))
+            self.assertEqual(text_of(description), half + "a" * 124)
+
     def test_the_consultant_list_is_read_by_a_screen_reader(self):
         with self.board() as board:
             names = [name for (name,) in board.rows(
