@@ -294,9 +294,13 @@ class Board:
                 bars[label] = int(count)
         return bars
 
+    def focused(self):
+        """The control that has the keyboard, or None."""
+        return pyatspi.findDescendant(self.window, lambda a: a is not None and focused(a))
+
     def focused_control(self):
         """The name of the control that has the keyboard, or None."""
-        found = pyatspi.findDescendant(self.window, lambda a: a is not None and focused(a))
+        found = self.focused()
         return found.name if found else None
 
     # Pointer and keyboard

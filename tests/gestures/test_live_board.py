@@ -1,14 +1,21 @@
-"""Two running boards of one company on PostgreSQL, side by side: each shows what the other moves and
-edits, without Refresh."""
+"""Running boards of one company on PostgreSQL: two side by side show each other's moves and edits without
+Refresh, and a colleague's change to a card being edited waits until the edit ends."""
 
 import os
 import subprocess
 import unittest
 
 import harness
-from harness import GestureTest, Screen, centre, demo_folder, main, running_board, wait_for
+from harness import GestureTest, Screen, centre, demo_folder, main, running_board, text_of, wait_for
+
+MOVED_ELSEWHERE = ("The selected item has been updated by another user.\n"
+                   "Click Refresh to see the changes and continue.")
 
 SERVER = os.environ.get("VELORA_TEST_PG", "")
+
+
+def quoted(text):
+    return "'" + text.replace("'", "''") + "'"
 
 
 def postgres_data_link(host, port, database):
@@ -41,6 +48,11 @@ class LiveBoard(GestureTest):
     def client(self, program, *arguments):
         subprocess.run([program, "-h", self.host, "-p", self.port, "-U", "postgres", *arguments], check=True,
                        capture_output=True)
+
+    def psql(self, statements):
+        """What psql prints of statements run on the test's database."""
+        return subprocess.run(["psql", "-h", self.host, "-p", self.port, "-U", "postgres", "-d", self.database,
+                               "-qtAc", statements], check=True, capture_output=True, text=True).stdout.strip()
 
     def folder(self):
         folder = demo_folder()
@@ -77,6 +89,36 @@ class LiveBoard(GestureTest):
                      lambda: "Edited on the other board" in first.cards("Waiting"))
             self.assertNotIn(edited, first.cards("Waiting"))
             self.screen.screenshot("live_board_side_by_side")
+
+    def test_an_edit_in_place_keeps_what_is_typed_while_a_colleague_changes_the_card(self):
+        with running_board(self.screen, self.id(), self.folder()) as board:
+            edited, moved = board.cards("Waiting")[:2]
+            board.focus()
+            board.click(board.card("Waiting", edited))
+            board.keys("Return")
+            board.keys("ctrl+a")
+            board.type("Mine")
+
+            # A colleague's board retitles the card and moves another, and tells the company's boards.
+            self.psql("BEGIN; "
+                      f"UPDATE VL_KANBAN SET KBTitle = 'Theirs' WHERE KBTitle = {quoted(edited)}; "
+                      f"UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBTitle = {quoted(moved)}; "
+                      "SELECT pg_notify('velora_tasks_vel01', KBGuidKey) FROM VL_KANBAN "
+                      f"WHERE KBTitle IN ('Theirs', {quoted(moved)}); COMMIT")
+            wait_for("the other card moved", lambda: moved in board.cards("Complete"))
+
+            # The change to the card being edited waits until the edit ends. (The editor itself is not in
+            # the accessibility tree; its card still has the keyboard.)
+            self.assertEqual(board.focused_control(), edited)
+            self.assertIn(edited, board.cards("Waiting"))
+            board.keys("Return")
+
+            alert, text = board.message()
+            self.assertEqual(text, MOVED_ELSEWHERE)
+            board.answer(alert)
+            wait_for("the colleague's title on the board", lambda: "Theirs" in board.cards("Waiting"))
+            self.assertNotIn("Mine", board.cards("Waiting"))
+            self.assertEqual(self.psql("SELECT COUNT(*) FROM VL_KANBAN WHERE KBTitle = 'Mine'"), "0")
 
 
 if __name__ == "__main__":
