@@ -6,11 +6,14 @@
 #include "board/CardMapping.h"
 #include "platform/ConnectionStringSyntax.h"
 #include "platform/DataLink.h"
+#include "widgets/KanbanBoard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,10 +24,17 @@
 
 namespace bench {
 
+double percentile(QList<double> values, double share)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size()))));
+}
+
 double median(QList<double> values)
 {
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
+    return percentile(std::move(values), 0.5);
 }
 
 double millisecondsOf(const std::function<void()>& work)
@@ -35,10 +45,54 @@ double millisecondsOf(const std::function<void()>& work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+std::optional<QList<QByteArray>> figuresOfChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
+        return std::nullopt;
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+bool exec(QSqlDatabase db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(statement), qPrintable(query.lastError().text()));
+    return false;
+}
+
+AnsweringDialogs::AnsweringDialogs() : m_previous(platform::Dialogs::setPresenter(this)) {}
+
+AnsweringDialogs::~AnsweringDialogs()
+{
+    platform::Dialogs::setPresenter(m_previous);
+}
+
 platform::BoxButton AnsweringDialogs::showBox(const platform::BoxRequest& request)
 {
     texts.append(request.text);
     return platform::BoxButton::Ok;
+}
+
+Board::Board(const QString& folder) : module(work, task, folder), window(module, work, task, folder)
+{
+    module.DataModuleCreate();
+    window.FormCreate();
+    window.show();
+    board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
+    adapter = window.findChild<widgets::KanbanDatabaseAdapter*>();
+}
+
+int Board::backendPid()
+{
+    module.VLQuery.setText(platform::Statement("SELECT pg_backend_pid() AS pid"));
+    module.VLQuery.open();
+    const int pid = module.VLQuery.fieldByName(QStringLiteral("pid")).toInt();
+    module.VLQuery.close();
+    return pid;
 }
 
 BenchDatabase::BenchDatabase(bool postgres, const QString& folder) : m_postgres(postgres), m_folder(folder)
@@ -194,6 +248,43 @@ bool makeProgramFolder(const QString& folder, const BenchDatabase& database, con
                  QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(company) + moreSettings) &&
            write(QStringLiteral("ZRVeloraGallery.ini"),
                  QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(folder));
+}
+
+bool createUpdateAudit(QSqlDatabase db)
+{
+    return exec(db, QStringLiteral("CREATE TABLE bench_audit (id bigserial PRIMARY KEY, pid int, "
+                                   "kbguidkey text, old_column int, old_title text, old_text text)")) &&
+           exec(db,
+                QStringLiteral("CREATE FUNCTION bench_audit_row() RETURNS trigger AS $$ BEGIN "
+                               "INSERT INTO bench_audit (pid, kbguidkey, old_column, old_title, old_text) "
+                               "VALUES (pg_backend_pid(), OLD.KBGuidKey, OLD.KBColumnNo, OLD.KBTitle, "
+                               "OLD.KBText); RETURN NEW; END $$ LANGUAGE plpgsql")) &&
+           exec(db, QStringLiteral("CREATE TRIGGER bench_audit_update AFTER UPDATE ON VL_KANBAN FOR EACH ROW "
+                                   "EXECUTE FUNCTION bench_audit_row()"));
+}
+
+AuditResult checkUpdateAudit(QSqlDatabase db, const std::map<int, QList<RowAsRead>>& movesByPid)
+{
+    QSqlQuery audit(db);
+    audit.exec(QStringLiteral(
+        "SELECT pid, kbguidkey, old_column, old_title, old_text FROM bench_audit ORDER BY id"));
+    std::map<int, int> auditedPerPid;
+    AuditResult result;
+    while (audit.next()) {
+        ++result.audited;
+        const int pid = audit.value(0).toInt();
+        const int index = auditedPerPid[pid]++;
+        const auto own = movesByPid.find(pid);
+        if (own == movesByPid.end() || index >= own->second.size()) {
+            ++result.unmatched;
+            continue;
+        }
+        const RowAsRead& expected = own->second.at(index);
+        if (audit.value(1).toString() != expected.key || audit.value(2).toInt() != expected.column ||
+            audit.value(3).toString() != expected.title || audit.value(4).toString() != expected.text)
+            ++result.lost;
+    }
+    return result;
 }
 
 } // namespace bench

@@ -8,38 +8,23 @@
 
 #include "BenchSupport.h"
 
-#include "board/CardMapping.h"
-#include "board/FrmKanban.h"
-#include "platform/ConnectionStringSyntax.h"
-#include "platform/DataLink.h"
-#include "platform/Dialogs.h"
 #include "platform/Placeholders.h"
 #include "platform/Query.h"
-#include "store/CurrentTask.h"
 #include "store/KanbanStatements.h"
-#include "store/KBDataModule.h"
-#include "store/WorkContext.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 using namespace bench;
 
@@ -106,81 +91,72 @@ int runOne(bool postgres, int tasks)
         return 1;
 
     AnsweringDialogs dialogs;
-    platform::Dialogs::setPresenter(&dialogs);
+    Board program(folder);
+    QApplication::processEvents();
+    widgets::KanbanBoard* board = program.board;
+    TKBDataModule& module = program.module;
+    if (!module.DbConnected() || !board || program.work.CompanyCode != warmUpCompany)
+        return 1;
+    platform::DataSet& tasksSet = module.ADOKBDataSet;
     int result = 0;
-    {
-        WorkContext work;
-        CurrentTask task;
-        TKBDataModule module(work, task, folder);
-        module.DataModuleCreate();
-        TfrmKanban window(module, work, task, folder);
-        window.FormCreate();
-        window.show();
-        QApplication::processEvents();
-        auto* board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
-        if (!module.DbConnected() || !board || work.CompanyCode != warmUpCompany)
+
+    // What the measured load adds is then what its cards cost.
+    program.work.CompanyCode = company;
+    const qint64 before = residentBytes();
+    module.FetchItems();
+    board->repaint();
+    const qint64 after = residentBytes();
+
+    QList<double> driver;
+    QList<double> layer;
+    QList<double> load;
+    QList<double> refresh;
+    const int runs = tasks >= 100000 ? 3 : 7;
+    for (int run = 0; run < runs; ++run) {
+        qint64 driverValues = 0;
+        qint64 layerValues = 0;
+        driver.append(millisecondsOf([&] { driverValues = readWithTheDriver(module.ADOKbConnect); }));
+        layer.append(millisecondsOf([&] { layerValues = readWithTheQueryLayer(module.ADOKbConnect); }));
+        if (driverValues <= 0 || driverValues != layerValues)
             return 1;
-        platform::DataSet& tasksSet = module.ADOKBDataSet;
-
-        // What the measured load adds is then what its cards cost.
-        work.CompanyCode = company;
-        const qint64 before = residentBytes();
-        module.FetchItems();
-        board->repaint();
-        const qint64 after = residentBytes();
-
-        QList<double> driver;
-        QList<double> layer;
-        QList<double> load;
-        QList<double> refresh;
-        const int runs = tasks >= 100000 ? 3 : 7;
-        for (int run = 0; run < runs; ++run) {
-            qint64 driverValues = 0;
-            qint64 layerValues = 0;
-            driver.append(millisecondsOf([&] { driverValues = readWithTheDriver(module.ADOKbConnect); }));
-            layer.append(millisecondsOf([&] { layerValues = readWithTheQueryLayer(module.ADOKbConnect); }));
-            if (driverValues <= 0 || driverValues != layerValues)
-                return 1;
-            tasksSet.close();
-            QApplication::processEvents();
-            load.append(millisecondsOf([&] {
-                tasksSet.open();
-                board->repaint();
-            }));
-            refresh.append(millisecondsOf([&] {
-                window.btnKBRefreshClick();
-                window.repaint();
-            }));
-        }
-        const widgets::KanbanModel& model = board->model();
-        if (model.totalCardCount() != tasks || !dialogs.texts.isEmpty()) {
-            std::fprintf(stderr, "%d cards of %d; boxes: %s\n", model.totalCardCount(), tasks,
-                         qPrintable(dialogs.texts.join(QLatin1String(" | "))));
-            result = 1;
-        }
-
-        QSet<qint64> distinctPictures;
-        for (int column = 0; column < model.boardColumnCount(); ++column) {
-            for (int row = 0; row < model.cardCount(column); ++row) {
-                const QPixmap& picture = model.card(column, row).picture;
-                if (!picture.isNull())
-                    distinctPictures.insert(picture.cacheKey());
-            }
-        }
-        widgets::KanbanColumnView* view = board->columnView(0);
-        QScrollBar* scroll = view->verticalScrollBar();
-        double slowestStep = 0;
-        for (int step = 1; step <= 20; ++step) {
-            slowestStep = std::max(slowestStep, millisecondsOf([&] {
-                                       scroll->setValue(scroll->maximum() * step / 20);
-                                       view->viewport()->repaint();
-                                   }));
-        }
-        std::printf("%f %f %f %f %f %lld %f\n", median(driver), median(layer), median(load),
-                    double(after - before) / tasks, median(refresh),
-                    static_cast<long long>(distinctPictures.size()), slowestStep);
+        tasksSet.close();
+        QApplication::processEvents();
+        load.append(millisecondsOf([&] {
+            tasksSet.open();
+            board->repaint();
+        }));
+        refresh.append(millisecondsOf([&] {
+            program.window.btnKBRefreshClick();
+            program.window.repaint();
+        }));
     }
-    platform::Dialogs::setPresenter(nullptr);
+    const widgets::KanbanModel& model = board->model();
+    if (model.totalCardCount() != tasks || !dialogs.texts.isEmpty()) {
+        std::fprintf(stderr, "%d cards of %d; boxes: %s\n", model.totalCardCount(), tasks,
+                     qPrintable(dialogs.texts.join(QLatin1String(" | "))));
+        result = 1;
+    }
+
+    QSet<qint64> distinctPictures;
+    for (int column = 0; column < model.boardColumnCount(); ++column) {
+        for (int row = 0; row < model.cardCount(column); ++row) {
+            const QPixmap& picture = model.card(column, row).picture;
+            if (!picture.isNull())
+                distinctPictures.insert(picture.cacheKey());
+        }
+    }
+    widgets::KanbanColumnView* view = board->columnView(0);
+    QScrollBar* scroll = view->verticalScrollBar();
+    double slowestStep = 0;
+    for (int step = 1; step <= 20; ++step) {
+        slowestStep = std::max(slowestStep, millisecondsOf([&] {
+                                   scroll->setValue(scroll->maximum() * step / 20);
+                                   view->viewport()->repaint();
+                               }));
+    }
+    std::printf("%f %f %f %f %f %lld %f\n", median(driver), median(layer), median(load),
+                double(after - before) / tasks, median(refresh),
+                static_cast<long long>(distinctPictures.size()), slowestStep);
     return result;
 }
 
@@ -201,21 +177,18 @@ int main(int argc, char** argv)
             continue;
         }
         for (const int tasks : {1000, 10000, 100000}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QApplication::applicationFilePath(),
-                        {QStringLiteral("--one"), QString::fromLatin1(backend), QString::number(tasks)});
-            if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) {
+            const std::optional<QList<QByteArray>> figures = figuresOfChild(
+                {QStringLiteral("--one"), QString::fromLatin1(backend), QString::number(tasks)});
+            if (!figures) {
                 std::printf("%-10s %8d failed\n", backend, tasks);
                 continue;
             }
-            const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-            const double driver = figures.value(0).toDouble();
-            const double load = figures.value(2).toDouble();
+            const double driver = figures->value(0).toDouble();
+            const double load = figures->value(2).toDouble();
             std::printf("%-10s %8d %9.1f %9.1f %9.1f %7.2f %11.0f %11.1f %9s %9.1f\n", backend, tasks, driver,
-                        figures.value(1).toDouble(), load, load / driver, figures.value(3).toDouble(),
-                        figures.value(4).toDouble(), figures.value(5).constData(),
-                        figures.value(6).toDouble());
+                        figures->value(1).toDouble(), load, load / driver, figures->value(3).toDouble(),
+                        figures->value(4).toDouble(), figures->value(5).constData(),
+                        figures->value(6).toDouble());
             std::fflush(stdout);
         }
     }

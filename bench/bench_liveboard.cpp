@@ -16,22 +16,16 @@
 
 #include "BenchSupport.h"
 
-#include "board/FrmKanban.h"
-#include "store/KBDataModule.h"
-#include "store/TaskNotices.h"
 #include "store/TaskWatch.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -73,35 +67,6 @@ QString loadAverage()
                : QStringLiteral("?");
 }
 
-bool exec(QSqlDatabase db, const QString& statement)
-{
-    QSqlQuery query(db);
-    if (query.exec(statement))
-        return true;
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(statement), qPrintable(query.lastError().text()));
-    return false;
-}
-
-// A board window as the program makes it, over the program folder.
-struct Board
-{
-    explicit Board(const QString& folder) : module(work, task, folder), window(module, work, task, folder)
-    {
-        module.DataModuleCreate();
-        window.FormCreate();
-        window.show();
-        board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
-        adapter = window.findChild<widgets::KanbanDatabaseAdapter*>();
-    }
-
-    WorkContext work;
-    CurrentTask task;
-    TKBDataModule module;
-    TfrmKanban window;
-    widgets::KanbanBoard* board = nullptr;
-    widgets::KanbanDatabaseAdapter* adapter = nullptr;
-};
-
 // Where the card with key stands: {column, row}, or {-1, -1}.
 std::pair<int, int> placeOf(const widgets::KanbanModel& model, const QString& key)
 {
@@ -127,90 +92,83 @@ int runCost(bool postgres, int tasks)
         !makeProgramFolder(folder, database, company))
         return 1;
     AnsweringDialogs dialogs;
-    platform::Dialogs::setPresenter(&dialogs);
-    int result = 0;
-    {
-        Board board(folder);
+    Board board(folder);
+    QApplication::processEvents();
+    store::TaskWatch* watch = board.window.taskWatch();
+    const widgets::KanbanModel& model = board.board->model();
+    if (!watch || model.totalCardCount() != tasks)
+        return 1;
+    platform::DataSet& cards = board.module.ADOKBDataSet;
+
+    QList<double> loads;
+    QList<double> paintedLoads;
+    for (int run = 0; run < (tasks >= 100000 ? 3 : 7); ++run) {
+        cards.close();
         QApplication::processEvents();
-        store::TaskWatch* watch = board.window.taskWatch();
-        const widgets::KanbanModel& model = board.board->model();
-        if (!watch || model.totalCardCount() != tasks)
-            return 1;
-        platform::DataSet& cards = board.module.ADOKBDataSet;
-
-        QList<double> loads;
-        QList<double> paintedLoads;
-        for (int run = 0; run < (tasks >= 100000 ? 3 : 7); ++run) {
-            cards.close();
-            QApplication::processEvents();
-            double load = 0;
-            paintedLoads.append(millisecondsOf([&] {
-                load = millisecondsOf([&] { cards.open(); });
-                board.board->repaint();
-            }));
-            loads.append(load);
-        }
-
-        // A colleague moves a card; the board reads its row as it would on the colleague's notice.
-        QRandomGenerator random(11);
-        QList<double> changes;
-        QList<double> paintedChanges;
-        for (int change = 0; change < 21; ++change) {
-            const int column = int(random.bounded(4));
-            const std::vector<widgets::KanbanCard>& cardsOf = model.columnCards(column);
-            const QString key = cardsOf.at(random.bounded(int(cardsOf.size()))).key;
-            const int target = (column + 1) % 4;
-            if (!exec(database.fill(),
-                      QStringLiteral("UPDATE VL_KANBAN SET KBColumnNo = %1 WHERE KBGuidKey = '%2'")
-                          .arg(target)
-                          .arg(key)))
-                return 1;
-            double applied = 0;
-            paintedChanges.append(millisecondsOf([&] {
-                applied = millisecondsOf([&] {
-                    if (postgres) {
-                        watch->readAgain({key});
-                        watch->applyNow();
-                    } else {
-                        watch->checkColleagues();
-                    }
-                });
-                QApplication::processEvents();
-            }));
-            changes.append(applied);
-            if (placeOf(model, key).first != target) {
-                std::fprintf(stderr, "the change did not arrive\n");
-                return 1;
-            }
-        }
-
-        double look = 0;
-        if (!postgres) {
-            QList<double> looks;
-            for (int batch = 0; batch < 9; ++batch) {
-                looks.append(millisecondsOf([&] {
-                                 for (int i = 0; i < 1000; ++i)
-                                     watch->checkColleagues();
-                             }) /
-                             1000);
-            }
-            look = median(looks);
-        }
-        QList<double> checksums;
-        for (int run = 0; run < 5; ++run)
-            checksums.append(millisecondsOf([&] { watch->checkOtherPrograms(); }));
-
-        if (!dialogs.texts.isEmpty() || !watch->statusText().isEmpty()) {
-            std::fprintf(stderr, "boxes: %s; status: %s\n",
-                         qPrintable(dialogs.texts.join(QLatin1String(" | "))),
-                         qPrintable(watch->statusText()));
-            result = 1;
-        }
-        std::printf("%f %f %f %f %f %f\n", median(loads), median(paintedLoads), median(changes),
-                    median(paintedChanges), look, median(checksums));
+        double load = 0;
+        paintedLoads.append(millisecondsOf([&] {
+            load = millisecondsOf([&] { cards.open(); });
+            board.board->repaint();
+        }));
+        loads.append(load);
     }
-    platform::Dialogs::setPresenter(nullptr);
-    return result;
+
+    // A colleague moves a card; the board reads its row as it would on the colleague's notice.
+    QRandomGenerator random(11);
+    QList<double> changes;
+    QList<double> paintedChanges;
+    for (int change = 0; change < 21; ++change) {
+        const int column = int(random.bounded(4));
+        const std::vector<widgets::KanbanCard>& cardsOf = model.columnCards(column);
+        const QString key = cardsOf.at(random.bounded(int(cardsOf.size()))).key;
+        const int target = (column + 1) % 4;
+        if (!exec(database.fill(),
+                  QStringLiteral("UPDATE VL_KANBAN SET KBColumnNo = %1 WHERE KBGuidKey = '%2'")
+                      .arg(target)
+                      .arg(key)))
+            return 1;
+        double applied = 0;
+        paintedChanges.append(millisecondsOf([&] {
+            applied = millisecondsOf([&] {
+                if (postgres) {
+                    watch->readAgain({key});
+                    watch->applyNow();
+                } else {
+                    watch->checkColleagues();
+                }
+            });
+            QApplication::processEvents();
+        }));
+        changes.append(applied);
+        if (placeOf(model, key).first != target) {
+            std::fprintf(stderr, "the change did not arrive\n");
+            return 1;
+        }
+    }
+
+    double look = 0;
+    if (!postgres) {
+        QList<double> looks;
+        for (int batch = 0; batch < 9; ++batch) {
+            looks.append(millisecondsOf([&] {
+                             for (int i = 0; i < 1000; ++i)
+                                 watch->checkColleagues();
+                         }) /
+                         1000);
+        }
+        look = median(looks);
+    }
+    QList<double> checksums;
+    for (int run = 0; run < 5; ++run)
+        checksums.append(millisecondsOf([&] { watch->checkOtherPrograms(); }));
+
+    const bool quiet = dialogs.texts.isEmpty() && watch->statusText().isEmpty();
+    if (!quiet)
+        std::fprintf(stderr, "boxes: %s; status: %s\n", qPrintable(dialogs.texts.join(QLatin1String(" | "))),
+                     qPrintable(watch->statusText()));
+    std::printf("%f %f %f %f %f %f\n", median(loads), median(paintedLoads), median(changes),
+                median(paintedChanges), look, median(checksums));
+    return quiet ? 0 : 1;
 }
 
 // One process of boards first..first+count-1. Waits for startNs, moves a card every 2 seconds on each
@@ -220,7 +178,6 @@ int runCost(bool postgres, int tasks)
 int runUsers(const QString& folder, int first, int count, qint64 startNs, const QString& logPath)
 {
     AnsweringDialogs dialogs;
-    platform::Dialogs::setPresenter(&dialogs);
     QFile log(logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
         return 2;
@@ -236,10 +193,7 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
         board.window.setUpdatesEnabled(false);
         if (board.board->model().totalCardCount() != userCards || !board.window.taskWatch())
             return 3;
-        board.module.VLQuery.setText(platform::Statement("SELECT pg_backend_pid() AS pid"));
-        board.module.VLQuery.open();
-        pids.push_back(board.module.VLQuery.fieldByName(QStringLiteral("pid")).toInt());
-        board.module.VLQuery.close();
+        pids.push_back(board.backendPid());
         const int number = first + i;
         const widgets::KanbanModel* model = &board.board->model();
         QObject::connect(board.adapter, &widgets::KanbanDatabaseAdapter::changedElsewhere,
@@ -298,7 +252,6 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
     loop.exec();
     out << "count " << stored << ' ' << refused << ' ' << refusedAtWrite << '\n';
     out.flush();
-    platform::Dialogs::setPresenter(nullptr);
     return 0;
 }
 
@@ -344,14 +297,6 @@ double serverCpuSeconds()
     return seconds;
 }
 
-double percentile(QList<double> values, double share)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values.at(std::min<qsizetype>(values.size() - 1, qsizetype(share * double(values.size()))));
-}
-
 int manyUsers()
 {
     QTemporaryDir scratch;
@@ -359,18 +304,7 @@ int manyUsers()
     BenchDatabase database(true, folder);
     // The trigger records what each update found in the row: on the benchmark's own database only.
     if (!database.isReady() || !fillTasks(database.fill(), company, userCards) ||
-        !makeProgramFolder(folder, database, company) ||
-        !exec(database.fill(),
-              QStringLiteral("CREATE TABLE live_audit (id bigserial PRIMARY KEY, pid int, "
-                             "kbguidkey text, old_column int, old_title text, old_text text)")) ||
-        !exec(database.fill(),
-              QStringLiteral("CREATE FUNCTION live_audit_row() RETURNS trigger AS $$ BEGIN "
-                             "INSERT INTO live_audit (pid, kbguidkey, old_column, old_title, old_text) "
-                             "VALUES (pg_backend_pid(), OLD.KBGuidKey, OLD.KBColumnNo, OLD.KBTitle, "
-                             "OLD.KBText); RETURN NEW; END $$ LANGUAGE plpgsql")) ||
-        !exec(database.fill(),
-              QStringLiteral("CREATE TRIGGER live_audit_update AFTER UPDATE ON VL_KANBAN FOR "
-                             "EACH ROW EXECUTE FUNCTION live_audit_row()")))
+        !makeProgramFolder(folder, database, company) || !createUpdateAudit(database.fill()))
         return 1;
 
     const QString loadBefore = loadAverage();
@@ -468,29 +402,13 @@ int manyUsers()
     std::map<int, QList<Move>> movesByPid;
     for (const Move& move : std::as_const(moves))
         movesByPid[move.pid].append(move);
-    for (auto& [pid, own] : movesByPid)
+    std::map<int, QList<RowAsRead>> readByPid;
+    for (auto& [pid, own] : movesByPid) {
         std::sort(own.begin(), own.end(), [](const Move& a, const Move& b) { return a.before < b.before; });
-    QSqlQuery audit(database.fill());
-    audit.exec(
-        QStringLiteral("SELECT pid, kbguidkey, old_column, old_title, old_text FROM live_audit ORDER BY id"));
-    std::map<int, int> auditedPerPid;
-    int audited = 0;
-    int lost = 0;
-    int unmatched = 0;
-    while (audit.next()) {
-        ++audited;
-        const int pid = audit.value(0).toInt();
-        const int index = auditedPerPid[pid]++;
-        const QList<Move>& own = movesByPid[pid];
-        if (index >= own.size()) {
-            ++unmatched;
-            continue;
-        }
-        const Move& expected = own.at(index);
-        if (audit.value(1).toString() != expected.key || audit.value(2).toInt() != expected.fromColumn ||
-            audit.value(3).toString() != expected.title || audit.value(4).toString() != expected.text)
-            ++lost;
+        for (const Move& move : std::as_const(own))
+            readByPid[pid].append({move.key, move.fromColumn, move.title, move.text});
     }
+    const auto [audited, lost, unmatched] = checkUpdateAudit(database.fill(), readByPid);
 
     std::printf("many users: %d boards in %d processes, %d cards, a move every %.0f s each for %d s\n", users,
                 users / usersPerProcess, userCards, moveIntervalMs / 1000.0, runSeconds);
@@ -541,16 +459,13 @@ int main(int argc, char** argv)
             continue;
         }
         for (const int tasks : {10000, 100000}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QApplication::applicationFilePath(),
-                        {QStringLiteral("--cost"), QString::fromLatin1(backend), QString::number(tasks)});
-            if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0) {
+            const std::optional<QList<QByteArray>> f = figuresOfChild(
+                {QStringLiteral("--cost"), QString::fromLatin1(backend), QString::number(tasks)});
+            if (!f) {
                 std::printf("%-9s %7d failed\n", backend, tasks);
                 continue;
             }
-            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-            const auto figure = [&](int i) { return f.value(i).toDouble(); };
+            const auto figure = [&](int i) { return f->value(i).toDouble(); };
             const bool sqlite = QByteArray(backend) == "sqlite";
             std::printf("%-9s %7d | %8.1f %9.2f %6.0f | %10.1f %10.2f %6.0f | %9s %9.1f\n", backend, tasks,
                         figure(0), figure(2), figure(0) / figure(2), figure(1), figure(3),

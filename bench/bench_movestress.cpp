@@ -5,31 +5,24 @@
 //
 // Needs VELORA_TEST_PG=host:port (scripts/postgres-for-tests.sh starts a throwaway server).
 
+#include "BenchSupport.h"
 #include "DemoDatabase.h"
 
-#include "board/FrmKanban.h"
-#include "platform/ConnectionStringSyntax.h"
-#include "platform/DataLink.h"
-#include "platform/Dialogs.h"
-#include "store/CurrentTask.h"
-#include "store/KBDataModule.h"
-#include "store/WorkContext.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
+
+using namespace bench;
 
 namespace {
 
@@ -45,47 +38,8 @@ const QString goneOrThereText = QStringLiteral("The selected item has been updat
                                                "it already exists in the respective column.\r"
                                                "Click Refresh to see the changes and continue.");
 
-// Answers every box with OK and counts them by text.
-class CountingDialogs : public platform::DialogPresenter
-{
-public:
-    platform::BoxButton showBox(const platform::BoxRequest& request) override
-    {
-        ++counts[request.text];
-        return platform::BoxButton::Ok;
-    }
-    std::optional<platform::OutputChoice> chooseOutput(const platform::OutputRequest&) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(const platform::OpenFileRequest&) override { return {}; }
-
-    QHash<QString, int> counts;
-};
-
-bool exec(QSqlDatabase& db, const QString& statement)
-{
-    QSqlQuery query(db);
-    if (query.exec(statement))
-        return true;
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(statement), qPrintable(query.lastError().text()));
-    return false;
-}
-
-QSqlDatabase openPostgres(const QString& name, const QString& host, int port, const QString& database)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(host);
-    db.setPort(port);
-    db.setUserName(QStringLiteral("postgres"));
-    db.setDatabaseName(database);
-    if (!db.open())
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(database), qPrintable(db.lastError().text()));
-    return db;
-}
-
 // The Velora tables with the cards, and the trigger that records what each update found.
-bool fillDatabase(QSqlDatabase& db)
+bool fillDatabase(QSqlDatabase db)
 {
     QString error;
     if (!demodb::buildDatabase(db, demodb::Content::Tables, &error)) {
@@ -103,58 +57,20 @@ bool fillDatabase(QSqlDatabase& db)
                           .arg(random.bounded(4))))
             return false;
     }
-    return exec(db, QStringLiteral("CREATE TABLE stress_audit (id bigserial PRIMARY KEY, pid int, "
-                                   "kbguidkey text, old_column int, old_title text, old_text text)")) &&
-           exec(db,
-                QStringLiteral("CREATE FUNCTION stress_audit_row() RETURNS trigger AS $$ BEGIN "
-                               "INSERT INTO stress_audit (pid, kbguidkey, old_column, old_title, old_text) "
-                               "VALUES (pg_backend_pid(), OLD.KBGuidKey, OLD.KBColumnNo, OLD.KBTitle, "
-                               "OLD.KBText); RETURN NEW; END $$ LANGUAGE plpgsql")) &&
-           exec(db,
-                QStringLiteral("CREATE TRIGGER stress_audit_update AFTER UPDATE ON VL_KANBAN FOR EACH ROW "
-                               "EXECUTE FUNCTION stress_audit_row()"));
-}
-
-bool writeProgramFolder(const QString& folder, const QString& host, int port, const QString& database)
-{
-    const QString link =
-        QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\""
-                       "Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=postgres\"")
-            .arg(platform::odbcValue(host))
-            .arg(port)
-            .arg(database);
-    QString error;
-    if (!platform::writeDataLinkFile(folder + QStringLiteral("ZRVelora.udl"), link, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return false;
-    }
-    QFile ini(folder + QStringLiteral("IniVelora.ini"));
-    return ini.open(QIODevice::WriteOnly) &&
-           ini.write(QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(company).toUtf8()) > 0;
+    return createUpdateAudit(db);
 }
 
 // One program: its board window, moving random cards to random other columns. Each move that changed a
 // row is logged as "pid key column title text" of the row as this program had read it.
 int runWorker(const QString& folder, quint32 seed, const QString& logPath)
 {
-    CountingDialogs dialogs;
-    platform::Dialogs::setPresenter(&dialogs);
-    WorkContext work;
-    CurrentTask task;
-    TKBDataModule module(work, task, folder);
-    module.DataModuleCreate();
-    TfrmKanban window(module, work, task, folder);
-    window.FormCreate();
-    window.show();
-    auto& board = *window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
+    AnsweringDialogs dialogs;
+    Board program(folder);
+    widgets::KanbanBoard& board = *program.board;
     int refusedAtWrite = 0;
-    QObject::connect(window.findChild<widgets::KanbanDatabaseAdapter*>(),
-                     &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, [&] { ++refusedAtWrite; });
-
-    module.VLQuery.setText(platform::Statement("SELECT pg_backend_pid() AS pid"));
-    module.VLQuery.open();
-    const int pid = module.VLQuery.fieldByName(QStringLiteral("pid")).toInt();
-    module.VLQuery.close();
+    QObject::connect(program.adapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere,
+                     [&] { ++refusedAtWrite; });
+    const int pid = program.backendPid();
 
     QFile log(logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -191,29 +107,21 @@ int runWorker(const QString& folder, quint32 seed, const QString& logPath)
         } else {
             // As a user would after the message: Refresh.
             ++refreshes;
-            window.btnKBRefreshClick();
+            program.window.btnKBRefreshClick();
         }
     }
     std::printf("  program %d: %d moves stored; refused by the guard: %d moved elsewhere, %d gone or already "
                 "there; refused by the conditional write: %d; refreshes: %d\n",
-                pid, stored, dialogs.counts.value(movedElsewhereText) - refusedAtWrite,
-                dialogs.counts.value(goneOrThereText), refusedAtWrite, refreshes);
+                pid, stored, int(dialogs.texts.count(movedElsewhereText)) - refusedAtWrite,
+                int(dialogs.texts.count(goneOrThereText)), refusedAtWrite, refreshes);
     std::fflush(stdout);
     return 0;
 }
 
-struct LoggedMove
-{
-    QString key;
-    int column;
-    QString title;
-    QString text;
-};
-
 // Each program's logged moves, by backend process, in order.
-QHash<int, QList<LoggedMove>> readLogs(const QStringList& paths)
+std::map<int, QList<RowAsRead>> readLogs(const QStringList& paths)
 {
-    QHash<int, QList<LoggedMove>> moves;
+    std::map<int, QList<RowAsRead>> moves;
     for (const QString& path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -229,101 +137,62 @@ QHash<int, QList<LoggedMove>> readLogs(const QStringList& paths)
     return moves;
 }
 
-int runStress(const QString& host, int port)
+int runStress()
 {
-    const QString database = QStringLiteral("velora_stress_%1").arg(QCoreApplication::applicationPid());
-    int lost = -1;
-    {
-        QSqlDatabase admin = openPostgres(QStringLiteral("admin"), host, port, QStringLiteral("postgres"));
-        if (!admin.isOpen() || !exec(admin, QStringLiteral("CREATE DATABASE ") + database))
-            return 1;
-        QSqlDatabase db = openPostgres(QStringLiteral("stress"), host, port, database);
-        QTemporaryDir folder;
-        const QString programFolder = folder.path() + QLatin1Char('/');
-        if (db.isOpen() && fillDatabase(db) && writeProgramFolder(programFolder, host, port, database)) {
-            QElapsedTimer timer;
-            timer.start();
-            QList<QProcess*> programs;
-            QStringList logs;
-            for (int i = 0; i < programCount; ++i) {
-                logs.append(programFolder + QStringLiteral("moves%1.log").arg(i));
-                auto* program = new QProcess;
-                program->setProcessChannelMode(QProcess::ForwardedChannels);
-                program->start(
-                    QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--program"), programFolder, QString::number(1000 + i), logs.last()});
-                programs.append(program);
-            }
-            bool allFinished = true;
-            for (QProcess* program : programs) {
-                allFinished =
-                    program->waitForFinished(workerTimeoutMs) && program->exitCode() == 0 && allFinished;
-                if (program->state() != QProcess::NotRunning)
-                    program->kill();
-                delete program;
-            }
-            const double seconds = double(timer.elapsed()) / 1000;
-
-            const QHash<int, QList<LoggedMove>> moves = readLogs(logs);
-            QSqlQuery audit(db);
-            audit.exec(
-                QStringLiteral("SELECT pid, kbguidkey, old_column, old_title, old_text FROM stress_audit "
-                               "ORDER BY id"));
-            QHash<int, int> seen;
-            int audited = 0;
-            int unmatched = 0;
-            lost = 0;
-            while (audit.next()) {
-                ++audited;
-                const int pid = audit.value(0).toInt();
-                const int index = seen[pid]++;
-                const QList<LoggedMove>& own = moves.value(pid);
-                if (index >= own.size()) {
-                    ++unmatched;
-                    continue;
-                }
-                const LoggedMove& expected = own.at(index);
-                if (audit.value(1).toString() != expected.key || audit.value(2).toInt() != expected.column ||
-                    audit.value(3).toString() != expected.title || audit.value(4).toString() != expected.text)
-                    ++lost;
-            }
-            int logged = 0;
-            for (const QList<LoggedMove>& own : moves)
-                logged += int(own.size());
-            std::printf("bench_movestress: %d programs x %d moves of %d cards in %.1f s; %d rows changed "
-                        "(%d logged by the programs, %d without a logged move)\n",
-                        programCount, movesPerProgram, cardCount, seconds, audited, logged, unmatched);
-            std::printf("lost updates (a move changed a row no longer as its program had read it): %d\n",
-                        lost);
-            if (!allFinished || unmatched != 0 || logged != audited)
-                lost = lost > 0 ? lost : -1;
-        }
-        db.close();
-        db = QSqlDatabase();
-        exec(admin, QStringLiteral("DROP DATABASE IF EXISTS ") + database);
+    QTemporaryDir scratch;
+    const QString folder = scratch.path() + QLatin1Char('/');
+    BenchDatabase database(true, folder);
+    if (!database.isReady() || !fillDatabase(database.fill()) ||
+        !makeProgramFolder(folder, database, company))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    QList<QProcess*> programs;
+    QStringList logs;
+    for (int i = 0; i < programCount; ++i) {
+        logs.append(folder + QStringLiteral("moves%1.log").arg(i));
+        auto* program = new QProcess;
+        program->setProcessChannelMode(QProcess::ForwardedChannels);
+        program->start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--program"), folder, QString::number(1000 + i), logs.last()});
+        programs.append(program);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("stress"));
-    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
-    return lost == 0 ? 0 : 1;
+    bool allFinished = true;
+    for (QProcess* program : programs) {
+        allFinished = program->waitForFinished(workerTimeoutMs) && program->exitCode() == 0 && allFinished;
+        if (program->state() != QProcess::NotRunning)
+            program->kill();
+        delete program;
+    }
+    const double seconds = double(timer.elapsed()) / 1000;
+
+    const std::map<int, QList<RowAsRead>> moves = readLogs(logs);
+    const auto [audited, lost, unmatched] = checkUpdateAudit(database.fill(), moves);
+    int logged = 0;
+    for (const auto& [pid, own] : moves)
+        logged += int(own.size());
+    std::printf("bench_movestress: %d programs x %d moves of %d cards in %.1f s; %d rows changed "
+                "(%d logged by the programs, %d without a logged move)\n",
+                programCount, movesPerProgram, cardCount, seconds, audited, logged, unmatched);
+    std::printf("lost updates (a move changed a row no longer as its program had read it): %d\n", lost);
+    return allFinished && lost == 0 && unmatched == 0 && logged == audited ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && QByteArray(argv[1]) == "--program") {
-        qputenv("QT_QPA_PLATFORM",
-                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-        QApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    // The program folder's pictures are drawn, so this process needs a screen too.
+    QApplication app(argc, argv);
+    if (argc == 5 && QByteArray(argv[1]) == "--program")
         return runWorker(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toUInt(),
                          QString::fromLocal8Bit(argv[4]));
-    }
-    QCoreApplication app(argc, argv);
-    const QStringList server = QString::fromLocal8Bit(qgetenv("VELORA_TEST_PG")).split(QLatin1Char(':'));
-    if (server.size() != 2) {
+    if (qEnvironmentVariable(qPrintable(postgresVariable)).split(QLatin1Char(':')).size() != 2) {
         std::printf("bench_movestress: skipped, it needs PostgreSQL: VELORA_TEST_PG=host:port "
                     "(source scripts/postgres-for-tests.sh)\n");
         return 0;
     }
-    return runStress(server.at(0), server.at(1).toInt());
+    return runStress();
 }
