@@ -17,6 +17,22 @@
 
 namespace boardtest {
 
+namespace {
+
+// The data module's creation step, as the program runs it; a failure fails the test.
+bool createDataModule(TKBDataModule& module)
+{
+    try {
+        module.DataModuleCreate();
+        return true;
+    } catch (const std::exception& error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return false;
+    }
+}
+
+} // namespace
+
 QString demoCompany()
 {
     return QString::fromLatin1(demodb::kDemoCompany);
@@ -38,12 +54,8 @@ BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, boo
             programFolder + QStringLiteral("ZRVeloraGallery.ini"),
             QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(programFolder).toUtf8()))
         return;
-    try {
-        module.DataModuleCreate();
-    } catch (const std::exception& error) {
-        QTest::qFail(error.what(), __FILE__, __LINE__);
+    if (!createDataModule(module))
         return;
-    }
     window = std::make_unique<TfrmKanban>(module, work, task, programFolder);
     window->FormCreate();
     window->setMailComposer(handover, [this] { composerOpenings.append(handover); });
@@ -184,12 +196,8 @@ Colleague::Colleague(BoardWindow& of)
     work.CompanyCode = demoCompany();
     if (!of.isReady() || !folder.isValid() || of.database.writeDataLinkFile(programFolder).isEmpty())
         return;
-    try {
-        module.DataModuleCreate();
-    } catch (const std::exception& error) {
-        QTest::qFail(error.what(), __FILE__, __LINE__);
+    if (!createDataModule(module))
         return;
-    }
     for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
         board->addColumn(QString::fromLatin1(header), Qt::blue);
     adapter = new widgets::KanbanDatabaseAdapter(*board, board.get());
