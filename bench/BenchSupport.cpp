@@ -74,24 +74,37 @@ AnsweringDialogs::~AnsweringDialogs()
 platform::BoxButton AnsweringDialogs::showBox(const platform::BoxRequest& request)
 {
     texts.append(request.text);
+    owners.append(request.owner);
     return platform::BoxButton::Ok;
 }
 
-Board::Board(const QString& folder) : module(work, task, folder), window(module, work, task, folder)
+Board::Board(const QString& folder) : requests(folder), window(requests, work, task, folder)
 {
-    module.DataModuleCreate();
+    requests.connectDatabase();
     window.FormCreate();
     window.show();
     board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
     adapter = window.findChild<widgets::KanbanDatabaseAdapter*>();
+    settle();
+}
+
+bool Board::settle()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (requests.isBusy() || adapter->hasWritesUnderWay()) {
+        if (waited.elapsed() > 10 * 60 * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 int Board::backendPid()
 {
-    module.VLQuery.setText(platform::Statement("SELECT pg_backend_pid() AS pid"));
-    module.VLQuery.open();
-    const int pid = module.VLQuery.fieldByName(QStringLiteral("pid")).toInt();
-    module.VLQuery.close();
+    int pid = 0;
+    requests.sessionId([&pid](int id) { pid = id; });
+    settle();
     return pid;
 }
 
