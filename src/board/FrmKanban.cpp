@@ -166,8 +166,12 @@ void TfrmKanban::showEvent(QShowEvent* event)
         m_shown = true;
         platform::runReportingErrors([this] { FormShow(); });
         // Asked only now: a box shown before the message loop runs a loop of its own, and a quit
-        // that reaches such a loop is lost, which left the board open.
-        if (m_closesAtStart)
+        // that reaches such a loop is lost, which left the board open. A connection still being made
+        // says first how it went.
+        if (m_closesAtStart && m_requests.isBusy())
+            connect(&m_requests, &store::BoardRequests::connected, QCoreApplication::instance(),
+                    &QCoreApplication::quit, Qt::QueuedConnection);
+        else if (m_closesAtStart)
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
     }
@@ -192,8 +196,8 @@ void TfrmKanban::FormShow()
     if (m_closesAtStart)
         return;
     startLiveUpdates();
+    m_consultantsAfterChart = true;
     load(store::TaskSearch::All);
-    SetupConsultantList();
     ResetEditor();
     ClearEditorFields();
     ClearPersonValues();

@@ -138,8 +138,10 @@ private:
     void reportRowChangedElsewhere();
     // The tasks per column number, from the cards while they are every task of the company as stored,
     // else as the statistics statement counts them (quietly: without a box); nothing when that failed.
-    void countTasks(bool quietly, std::function<void(const std::map<int, int>&)> counted);
+    void countTasks(bool quietly, std::function<void(const std::optional<std::map<int, int>>&)> counted);
     void drawCounts(const std::map<int, int>& counts);
+    // The chart follows the cards the user changed, while they are every task of the company.
+    void chartFollowsCards();
     // What the editor holds, to tell whether the user changed it while a save was under way.
     QStringList editorInput() const;
     void taskSaved(const QStringList& inputSaved);
@@ -183,6 +185,7 @@ private:
     bool m_saving = false;
     bool m_writeWaiting = false;
     bool m_closeWhenSaved = false;
+    bool m_consultantsAfterChart = false;
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;

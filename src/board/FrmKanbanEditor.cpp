@@ -337,6 +337,7 @@ void TfrmKanban::btnKBAddTaskClick()
         const CurrentTask task = m_currentTask;
         const quint64 own =
             KBDBAdapter->beginOwnWrite(task.NewGuidKey, board::taskRow(task, m_workContext.CompanyCode));
+        chartFollowsCards();
         setSaving(true);
         m_requests.insertTask(task, [this, own, input](bool inserted) {
             setSaving(false);
@@ -476,6 +477,7 @@ void TfrmKanban::btnKbDeleteTaskClick()
         return;
     const CurrentTask task = m_currentTask;
     const quint64 own = KBDBAdapter->beginOwnWrite(task.SelectedGuidKey, std::nullopt);
+    chartFollowsCards();
     m_requests.deleteTask(task, [this, own](bool) {
         KBDBAdapter->ownWriteAnswered(own);
         btnShowStatsClick();

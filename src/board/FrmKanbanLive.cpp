@@ -12,8 +12,15 @@ void TfrmKanban::connectLive()
     connect(&m_requests, &store::BoardRequests::liveStatusChanged, this,
             [this](const QString& text) { m_statusPanels[2]->setText(text); });
     // The chart follows what others changed: from the cards, or quietly through the statistics statement.
-    connect(&m_requests, &store::BoardRequests::tasksChangedElsewhere, this,
-            [this] { countTasks(true, [this](const std::map<int, int>& counts) { drawCounts(counts); }); });
+    connect(&m_requests, &store::BoardRequests::tasksChangedElsewhere, this, [this] {
+        countTasks(true, [this](const std::optional<std::map<int, int>>& counts) {
+            if (counts)
+                drawCounts(*counts);
+        });
+    });
+    // What the user moved counts at once, and again once answered.
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::writesWanted, this, &TfrmKanban::chartFollowsCards);
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::writesSettled, this, &TfrmKanban::chartFollowsCards);
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::changedElsewhere, this,
             &TfrmKanban::followChangedCards);
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::heldBackRowsDue, &m_requests,

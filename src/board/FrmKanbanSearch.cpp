@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -76,7 +77,23 @@ void TfrmKanban::btnShowStatsClick()
 
 void TfrmKanban::DrawStatistics()
 {
-    countTasks(false, [this](const std::map<int, int>& counts) { drawCounts(counts); });
+    countTasks(false, [this](const std::optional<std::map<int, int>>& counts) {
+        if (counts)
+            drawCounts(*counts);
+        // Start-up goes on with the consultants once the chart is drawn, as it always has: a chart that
+        // could not be counted means a database that would only fail again.
+        if (std::exchange(m_consultantsAfterChart, false) && counts)
+            SetupConsultantList();
+    });
+}
+
+void TfrmKanban::chartFollowsCards()
+{
+    if (m_requests.holdsAllTasks() && !KBDBAdapter->holdsBackChanges())
+        countTasks(true, [this](const std::optional<std::map<int, int>>& counts) {
+            if (counts)
+                drawCounts(*counts);
+        });
 }
 
 void TfrmKanban::drawCounts(const std::map<int, int>& counts)
@@ -100,7 +117,7 @@ void TfrmKanban::drawCounts(const std::map<int, int>& counts)
     }
 }
 
-void TfrmKanban::countTasks(bool quietly, std::function<void(const std::map<int, int>&)> counted)
+void TfrmKanban::countTasks(bool quietly, std::function<void(const std::optional<std::map<int, int>>&)> counted)
 {
     // Cards that are the company's every task as stored count what the statistics statement would.
     if (m_requests.holdsAllTasks() && !KBDBAdapter->holdsBackChanges()) {
@@ -117,8 +134,6 @@ void TfrmKanban::countTasks(bool quietly, std::function<void(const std::map<int,
         counted(counts);
         return;
     }
-    m_requests.taskCounts(quietly, [counted = std::move(counted)](std::optional<std::map<int, int>> counts) {
-        if (counts)
-            counted(*counts);
-    });
+    m_requests.taskCounts(quietly,
+                          [counted = std::move(counted)](std::optional<std::map<int, int>> counts) { counted(counts); });
 }

@@ -90,6 +90,12 @@ int openBoxes()
     return boxesOpen;
 }
 
+BoxesClosed& closed()
+{
+    static BoxesClosed notifier;
+    return notifier;
+}
+
 namespace {
 
 // Counts the dialog as open while it waits for its answer; a thread's own presenter shows nothing.
@@ -98,7 +104,10 @@ template <typename Ask> auto whileOpen(Ask&& ask)
     if (threadPresenter)
         return ask(*threadPresenter);
     ++boxesOpen;
-    const auto closed = qScopeGuard([] { --boxesOpen; });
+    const auto closing = qScopeGuard([] {
+        if (--boxesOpen == 0)
+            emit closed().allClosed();
+    });
     return ask(presenter());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +96,14 @@ public:
     virtual QString openFile(const OpenFileRequest& request) = 0;
 };
 
+// Tells when the last open box or dialog of the window's thread closed.
+class BoxesClosed : public QObject
+{
+    Q_OBJECT
+signals:
+    void allClosed();
+};
+
 // The one seam every dialog of the programs goes through.
 namespace Dialogs {
 
@@ -113,8 +122,10 @@ void setDefaultPresenter(DialogPresenter* presenter);
 DialogPresenter* setThreadPresenter(DialogPresenter* presenter);
 // The presenter that answers now on the calling thread.
 DialogPresenter& presenter();
-// How many boxes are open now, one inside another while each waits for its answer.
+// How many boxes are open now, one inside another while each waits for its answer; closed() says when
+// none is left.
 int openBoxes();
+BoxesClosed& closed();
 
 BoxButton show(const BoxRequest& request);
 void error(const QString& text, QWidget* owner = nullptr);

@@ -1,15 +1,8 @@
 #include "Inbox.h"
 
 #include <QMetaObject>
-#include <QTimer>
 
 namespace platform {
-
-namespace {
-
-constexpr int holdRetryMs = 20;
-
-} // namespace
 
 void Inbox::post(Item item)
 {
@@ -38,6 +31,12 @@ void Inbox::close()
     m_items.clear();
 }
 
+void Inbox::resume()
+{
+    if (m_held)
+        wake();
+}
+
 void Inbox::wake()
 {
     QMetaObject::invokeMethod(this, &Inbox::runNext, Qt::QueuedConnection);
@@ -46,9 +45,10 @@ void Inbox::wake()
 void Inbox::runNext()
 {
     if (m_holdWhile && m_holdWhile()) {
-        QTimer::singleShot(holdRetryMs, this, &Inbox::runNext);
+        m_held = true;
         return;
     }
+    m_held = false;
     Item item;
     bool more = false;
     {

@@ -25,9 +25,10 @@ public:
     // Runs nothing more: what is waiting is dropped and later posts are ignored.
     void close();
 
-    // While it returns true, items wait (a box is open on the window's thread, say); checked again after a
-    // short while.
+    // While it returns true, items wait (a box is open on the window's thread, say), until resume().
     void setHoldWhile(std::function<bool()> hold) { m_holdWhile = std::move(hold); }
+    // Items held back run on, in order, once this object's thread gets to them.
+    void resume();
 
 private:
     void runNext();
@@ -37,7 +38,9 @@ private:
     std::deque<Item> m_items;
     bool m_closed = false;
     bool m_woken = false;
-    std::function<bool()> m_holdWhile; // read on this object's thread only
+    // Read on this object's thread only.
+    std::function<bool()> m_holdWhile;
+    bool m_held = false;
 };
 
 } // namespace platform

@@ -20,6 +20,8 @@ BoardRequests::BoardRequests(QString programFolder, QObject* parent)
     // A box open on this thread has an event loop of its own: what the database side answers waits for it
     // to close, so that boxes never stack and answers keep their order.
     m_replies->setHoldWhile([] { return platform::Dialogs::openBoxes() > 0; });
+    connect(&platform::Dialogs::closed(), &platform::BoxesClosed::allClosed, m_replies, &platform::Inbox::resume,
+            Qt::QueuedConnection);
     m_longWrite.setSingleShot(true);
     m_longWrite.setInterval(longWrite);
     connect(&m_longWrite, &QTimer::timeout, this, [this] { emit writeWaiting(true); });

@@ -408,7 +408,8 @@ bool KanbanModel::putBack(const QString& key, int column, int toColumn, int toIn
     KanbanCard card = takeCard(column, index);
     card.title = title;
     card.text = text;
-    insertCard(toColumn, column == toColumn ? index : toIndex, std::move(card));
+    // An edit stays where it stands; a move, within its column too, goes back to where it was.
+    insertCard(toColumn, column == toColumn && toIndex < 0 ? index : toIndex, std::move(card));
     return true;
 }
 

@@ -77,8 +77,8 @@ public:
     // Gives a card a new title and text; returns false when there is no such card.
     bool editCard(int column, int row, const QString& title, const QString& text);
     // Takes back a move or an edit that could not be kept: the card with key in column goes to
-    // toColumn at toIndex among all its cards (where it stands when toColumn is column), with title
-    // and text. Neither asks the before-drop handlers nor announces a move or an edit. Returns false
+    // toColumn at toIndex among all its cards (where it stands when toIndex is -1 and toColumn is
+    // column), with title and text. Neither asks the before-drop handlers nor announces a move or an edit. Returns false
     // when column holds no such card.
     bool putBack(const QString& key, int column, int toColumn, int toIndex, const QString& title,
                  const QString& text);

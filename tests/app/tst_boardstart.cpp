@@ -45,10 +45,12 @@ private slots:
             << QStringList{"^warning: No Database connection established\\. \\| You will not be able to use "
                            "VL-KANBAN\\.",
                            noCompany};
+        // The connection is made on the board's database thread while the window checks the company: its
+        // failure is told after the company's box, before the board closes.
         testlib::newBackendRow("data-link to a missing SQLite database", Backend::Sqlite)
-            << DataLink::MissingDatabase << QStringList{"^error: .+", noCompany};
+            << DataLink::MissingDatabase << QStringList{noCompany, "^error: .+"};
         testlib::newBackendRow("data-link to a missing PostgreSQL database", Backend::Postgres)
-            << DataLink::MissingDatabase << QStringList{"^error: .+", noCompany};
+            << DataLink::MissingDatabase << QStringList{noCompany, "^error: .+"};
         testlib::newBackendRow("data-link to a working database", Backend::Sqlite)
             << DataLink::WorkingDatabase << QStringList{noCompany};
     }

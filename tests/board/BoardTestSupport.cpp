@@ -190,7 +190,7 @@ bool BoardWindow::chooseConsultant(const QString& name)
     if (grid->model()->rowCount() > 0 && grid->currentIndex().data().toString() != name)
         return false;
     QTest::keyClick(grid, Qt::Key_Return);
-    return true;
+    return settle();
 }
 
 Colleague::Colleague(BoardWindow& of)

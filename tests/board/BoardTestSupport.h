@@ -62,7 +62,7 @@ struct BoardWindow
     // Selects the card with key as a click would; false when the board does not show it.
     bool selectCard(const QString& key);
     // Opens the consultant lookup and chooses the row showing name with Enter (no row: Enter in an empty
-    // grid); false when there is no such row.
+    // grid), and waits for the consultant's details; false when there is no such row.
     bool chooseConsultant(const QString& name);
     QSqlDatabase& direct() { return database.direct(); }
 

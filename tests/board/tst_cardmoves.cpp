@@ -132,8 +132,10 @@ private slots:
                 << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << updatedText;
             testlib::newBackendRow("the text emptied to NULL", backend)
                 << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << updatedText;
-            testlib::newBackendRow("moved to the same column", backend)
-                << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'" << updatedText;
+            testlib::newBackendRow("moved to the target column", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'" << updatedOrThereText;
+            testlib::newBackendRow("moved to a third column", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << updatedText;
             testlib::newBackendRow("deleted", backend)
                 << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << updatedOrThereText;
         }

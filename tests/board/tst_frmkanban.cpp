@@ -200,7 +200,9 @@ private slots:
         QVERIFY(cards > 2 && w.cardPlace("{NULLS}").first == 1 && w.cardPlace("{EMPTY}").first == 2);
     }
 
-    void aLongLoadShowsTheBusyCursor_data()
+    // While a load runs the window goes on as before: the cards shown stay until the new ones replace
+    // them, the status bar counts the rows read, and the pointer is no busy cursor.
+    void aLoadSaysSoAndKeepsTheCards_data()
     {
         QTest::addColumn<QString>("action");
         QTest::newRow("Refresh") << "Refresh";
@@ -208,26 +210,39 @@ private slots:
         QTest::newRow("a reload") << "reload";
     }
 
-    void aLongLoadShowsTheBusyCursor()
+    void aLoadSaysSoAndKeepsTheCards()
     {
         QFETCH(QString, action);
         BoardWindow w(Backend::Sqlite);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        QList<int> shapes;
-        connect(w.window->findChild<widgets::KanbanDatabaseAdapter*>(),
-                &widgets::KanbanDatabaseAdapter::aboutToLoad, this, [&] {
-                    const QCursor* cursor = QGuiApplication::overrideCursor();
-                    shapes.append(cursor ? cursor->shape() : -1);
-                });
-        if (action == "Refresh")
+        const QStringList before = w.shownKeys();
+        QStringList statuses;
+        QList<int> cardsMeanwhile;
+        connect(&w.requests, &store::BoardRequests::rowsLoaded, this, [&] {
+            statuses.append(w.window->statusPanelText(3));
+            cardsMeanwhile.append(int(w.shownKeys().size()));
+            QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        });
+        if (action == "Refresh") {
             w.window->findChild<QPushButton*>("btnKBRefresh")->click();
-        else if (action == "search")
-            search(w, "Priority", "H");
-        else
+        } else if (action == "search") {
+            w.window->findChild<QComboBox*>("cboKBSearch")->setEditText("Priority");
+            w.window->findChild<QLineEdit*>("edtKBsearchCrit")->setText("H");
+            w.window->findChild<QToolButton*>("btnKBSearch")->click();
+        } else {
             w.window->ReloadBoard();
-        QCOMPARE(shapes, QList<int>{Qt::WaitCursor});
-        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        }
+        QCOMPARE(w.window->statusPanelText(3), QString("Reading tasks: 0"));
+        QVERIFY(w.settle());
+
+        // One batch of rows, counted as it came, while the cards shown stayed.
+        QCOMPARE(statuses.size(), 1);
+        QVERIFY2(statuses.first().startsWith("Reading tasks: ") && statuses.first() != "Reading tasks: 0",
+                 qPrintable(statuses.first()));
+        QCOMPARE(cardsMeanwhile, QList<int>{int(before.size())});
+        QCOMPARE(w.window->statusPanelText(3), QString());
+        QVERIFY(w.dialogs.boxes().isEmpty());
     }
 
     void theBoardTakesTheRoomAWiderWindowGives()
@@ -402,8 +417,10 @@ private slots:
         search(w, "Priority", "H");
         QCOMPARE(sorted(w.shownKeys()), high);
         w.window->ReloadBoard();
+        QVERIFY(w.settle());
         QCOMPARE(sorted(w.shownKeys()), high);
         w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
         QCOMPARE(sorted(w.shownKeys()), all);
         QVERIFY(w.dialogs.boxes().isEmpty());
     }
