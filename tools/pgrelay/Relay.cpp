@@ -41,6 +41,11 @@ void Relay::setDelay(std::chrono::milliseconds eachWay)
     m_state->delayMs = eachWay.count();
 }
 
+std::chrono::milliseconds Relay::delay() const
+{
+    return std::chrono::milliseconds(m_state->delayMs.load());
+}
+
 RelayCounts Relay::counts() const
 {
     const std::lock_guard lock(m_state->mutex);

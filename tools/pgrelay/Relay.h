@@ -43,6 +43,7 @@ public:
 
     // Bytes that reach the relay from then on are passed on this much later, in either direction.
     void setDelay(std::chrono::milliseconds eachWay);
+    std::chrono::milliseconds delay() const;
 
     RelayCounts counts() const;
     void resetCounts();
