@@ -78,22 +78,36 @@ double msBetween(Clock::time_point from, Clock::time_point to)
     return double(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1000;
 }
 
+// Seconds since 1970 by the system clock, which the server on this machine reads too.
+double wallSeconds()
+{
+    return double(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count()) /
+           1e6;
+}
+
 // Polls what condition counts in the tasks, through a connection straight to the server, until it
-// counts expected; remembers when it first did.
+// counts expected, and remembers the server's clock as it read the rows that showed it: the change was
+// stored by then, and after the look before, 1.5 ms earlier. The server's clock, not this thread's,
+// since a busy machine may run this thread only well after the answer came.
 class StoredWatch
 {
 public:
     StoredWatch(const BenchDatabase& database, const QString& condition, int expected)
         : m_watch(database, [this, condition, expected](QSqlDatabase db) {
               QSqlQuery query(db);
-              const QString statement = QStringLiteral("SELECT COUNT(*) FROM VL_KANBAN WHERE ") + condition;
+              const QString statement =
+                  QStringLiteral(
+                      "SELECT COUNT(*), EXTRACT(EPOCH FROM clock_timestamp()) FROM VL_KANBAN WHERE ") +
+                  condition;
               m_ready = true;
               const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(actionTimeoutMs);
               while (Clock::now() < giveUp) {
                   if (!query.exec(statement) || !query.next())
                       return false;
                   if (query.value(0).toInt() == expected) {
-                      m_seen = Clock::now();
+                      m_seen = query.value(1).toDouble();
                       return true;
                   }
                   QThread::usleep(1500);
@@ -106,15 +120,12 @@ public:
     }
 
     bool isDone() const { return m_watch.isDone(); }
-    // Once done: when the change was seen stored; nothing when it never was.
-    std::optional<Clock::time_point> seen() const
-    {
-        return m_watch.succeeded() ? std::optional(m_seen) : std::nullopt;
-    }
+    // Once done: when the change was seen stored (wallSeconds()); nothing when it never was.
+    std::optional<double> seen() const { return m_watch.succeeded() ? std::optional(m_seen) : std::nullopt; }
 
 private:
     std::atomic<bool> m_ready{false};
-    Clock::time_point m_seen;
+    double m_seen = 0;
     Elsewhere m_watch;
 };
 
@@ -192,6 +203,7 @@ private:
             m_relay->resetCounts();
         Figures figures;
         const Clock::time_point start = Clock::now();
+        const double startWall = wallSeconds();
         act();
         if (!waitUntil(idle, actionTimeoutMs)) {
             std::fprintf(stderr, "an action did not end\n");
@@ -201,7 +213,7 @@ private:
         if (watch) {
             waitUntil([&] { return watch->isDone(); }, actionTimeoutMs);
             if (const auto seen = watch->seen())
-                figures.storedMs = msBetween(start, *seen);
+                figures.storedMs = (*seen - startWall) * 1000;
             else
                 std::fprintf(stderr, "a change was never stored\n");
         }
