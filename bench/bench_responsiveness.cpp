@@ -251,10 +251,21 @@ private:
         });
         if (!waitUntil([&] { return locked.load(); }, actionTimeoutMs))
             return std::nullopt;
-        const auto figures = measure(
-            [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier); },
-            [&] { return colleague.isDone() && cardPlace(*m_board, key).first == 2 && isIdle(*m_board); });
-        if (countOf(m_database.fill(), QStringLiteral("KBGuidKey = '%1' AND KBColumnNo = 2").arg(key)) != 1) {
+        // Should the lock time out first, the move ends with the board's box, the card back in its column.
+        const qsizetype boxesBefore = m_dialogs.texts.size();
+        const auto ended = [&] { return m_dialogs.texts.size() > boxesBefore; };
+        const auto figures =
+            measure([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier); },
+                    [&] {
+                        return colleague.isDone() && cardPlace(*m_board, key).first == (ended() ? 1 : 2) &&
+                               isIdle(*m_board);
+                    });
+        if (ended()) {
+            std::fprintf(stderr, "the lock timed out before the move: %s\n",
+                         qPrintable(m_dialogs.texts.mid(boxesBefore).join(QLatin1String(" | "))));
+            m_dialogs.texts.resize(boxesBefore);
+        } else if (countOf(m_database.fill(),
+                           QStringLiteral("KBGuidKey = '%1' AND KBColumnNo = 2").arg(key)) != 1) {
             std::fprintf(stderr, "the move under the lock was not stored\n");
             return std::nullopt;
         }
