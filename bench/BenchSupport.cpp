@@ -102,23 +102,35 @@ AnsweringDialogs::~AnsweringDialogs()
 platform::BoxButton AnsweringDialogs::showBox(const platform::BoxRequest& request)
 {
     texts.append(request.text);
+    owners.append(request.owner);
     return request.defaultButton;
 }
 
-Board::Board(const QString& folder) : module(work, task, folder), window(module, work, task, folder)
+Board::Board(const QString& folder) : requests(folder), window(requests, work, task, folder)
 {
-    module.DataModuleCreate();
+    requests.connectDatabase();
     window.FormCreate();
     window.show();
     board = window.findChild<widgets::KanbanBoard*>(QStringLiteral("VLKanBanBoard"));
     adapter = window.findChild<widgets::KanbanDatabaseAdapter*>();
+    settle();
 }
 
-// Every action of today's board ends inside the event that started it: once the event loop runs again,
-// the board is idle.
-bool isIdle(const Board&)
+bool Board::settle()
 {
+    QElapsedTimer waited;
+    waited.start();
+    while (requests.isBusy() || adapter->hasWritesUnderWay()) {
+        if (waited.elapsed() > 10 * 60 * 1000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     return true;
+}
+
+bool isIdle(const Board& board)
+{
+    return !board.requests.isBusy() && !board.adapter->hasWritesUnderWay();
 }
 
 int cardCount(const Board& board)
@@ -171,10 +183,9 @@ QString statusText(const Board& board, int panel)
 
 int Board::backendPid()
 {
-    module.VLQuery.setText(platform::Statement("SELECT pg_backend_pid() AS pid"));
-    module.VLQuery.open();
-    const int pid = module.VLQuery.fieldByName(QStringLiteral("pid")).toInt();
-    module.VLQuery.close();
+    int pid = 0;
+    requests.sessionId([&pid](int id) { pid = id; });
+    settle();
     return pid;
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/FrmKanban.h"
 #include "platform/Dialogs.h"
+#include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
 #include "store/WorkContext.h"
@@ -68,23 +69,30 @@ public:
     QString openFile(const platform::OpenFileRequest&) override { return {}; }
 
     QStringList texts;
+    QList<const QWidget*> owners; // of each box, in the same order
+
+    // How many boxes owner showed.
+    qsizetype countOf(const QWidget* owner) const { return owners.count(owner); }
 
 private:
     platform::DialogPresenter* m_previous = nullptr;
 };
 
-// A board window as the program makes it, over the program folder, shown. What the benchmarks know of
-// how the window is made and what it holds is here and in the functions below, and nowhere else.
+// A board window as the program makes it, over the program folder, shown and loaded. What the benchmarks
+// know of how the window is made and what it holds is here and in the functions below, and nowhere else.
 struct Board
 {
     explicit Board(const QString& folder);
 
+    // Runs the event loop until the board's database side answered everything asked of it and no card
+    // waits to be written; false after ten minutes.
+    bool settle();
     // The PostgreSQL backend serving this board's connection, as the audit records it.
     int backendPid();
 
     WorkContext work;
     CurrentTask task;
-    TKBDataModule module;
+    store::BoardRequests requests;
     TfrmKanban window;
     widgets::KanbanBoard* board = nullptr;
     widgets::KanbanDatabaseAdapter* adapter = nullptr;

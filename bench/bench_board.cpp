@@ -1,7 +1,8 @@
 // Loading the board window's cards, on SQLite and on PostgreSQL. A' is the driver's own read of the task
 // statement (a forward-only QSqlQuery reading every value, keeping nothing), A the same statement through
-// our query layer's held rows, B the statement to every card built and the board painted once. Then the
-// memory each card costs (everything the load adds) and "Refresh" (reload, statistics, window painted).
+// our query layer's held rows, B a load the window asks for, read on its database thread, to every card
+// built and the board painted once. Then the memory each card costs (everything the load adds) and
+// "Refresh" (reload, statistics, window painted).
 // Each database and board size runs in a child process of its own, so its memory figure starts clean.
 //
 // PostgreSQL needs VELORA_TEST_PG=host:port (scripts/run-bench.sh starts a throwaway server).
@@ -92,19 +93,27 @@ int runOne(bool postgres, int tasks)
 
     AnsweringDialogs dialogs;
     Board program(folder);
-    QApplication::processEvents();
     widgets::KanbanBoard* board = program.board;
-    TKBDataModule& module = program.module;
-    if (!module.DbConnected() || !board || program.work.CompanyCode != warmUpCompany)
+    if (!program.requests.dbConnected() || !board || program.work.CompanyCode != warmUpCompany)
         return 1;
-    platform::DataSet& tasksSet = module.ADOKBDataSet;
+    // The statement read without the board, on a connection of the benchmark's own.
+    WorkContext readerWork;
+    CurrentTask readerTask;
+    TKBDataModule reader(readerWork, readerTask, folder);
+    reader.DataModuleCreate();
     int result = 0;
+    // The whole load: asked on the window's thread, read on the database thread, painted.
+    const auto loadBoard = [&] {
+        program.window.btnKBRefreshClick();
+        program.settle();
+        board->repaint();
+    };
 
     // What the measured load adds is then what its cards cost.
     program.work.CompanyCode = company;
+    program.requests.setWorkContext(program.work);
     const qint64 before = residentBytes();
-    module.FetchItems();
-    board->repaint();
+    loadBoard();
     const qint64 after = residentBytes();
 
     QList<double> driver;
@@ -115,18 +124,13 @@ int runOne(bool postgres, int tasks)
     for (int run = 0; run < runs; ++run) {
         qint64 driverValues = 0;
         qint64 layerValues = 0;
-        driver.append(millisecondsOf([&] { driverValues = readWithTheDriver(module.ADOKbConnect); }));
-        layer.append(millisecondsOf([&] { layerValues = readWithTheQueryLayer(module.ADOKbConnect); }));
+        driver.append(millisecondsOf([&] { driverValues = readWithTheDriver(reader.ADOKbConnect); }));
+        layer.append(millisecondsOf([&] { layerValues = readWithTheQueryLayer(reader.ADOKbConnect); }));
         if (driverValues <= 0 || driverValues != layerValues)
             return 1;
-        tasksSet.close();
-        QApplication::processEvents();
-        load.append(millisecondsOf([&] {
-            tasksSet.open();
-            board->repaint();
-        }));
+        load.append(millisecondsOf(loadBoard));
         refresh.append(millisecondsOf([&] {
-            program.window.btnKBRefreshClick();
+            loadBoard();
             program.window.repaint();
         }));
     }

@@ -85,21 +85,27 @@ int runCost(bool postgres, int tasks)
         return 1;
     AnsweringDialogs dialogs;
     Board board(folder);
-    QApplication::processEvents();
-    store::TaskWatch* watch = board.window.taskWatch();
     const widgets::KanbanModel& model = board.board->model();
-    if (!watch || model.totalCardCount() != tasks)
+    if (model.totalCardCount() != tasks)
         return 1;
-    platform::DataSet& cards = board.module.ADOKBDataSet;
+    // The checks themselves, timed on a data module and watch of the benchmark's own thread.
+    WorkContext watchWork;
+    watchWork.CompanyCode = company;
+    CurrentTask watchTask;
+    TKBDataModule watched(watchWork, watchTask, folder);
+    watched.DataModuleCreate();
+    store::TaskWatch watch(watched, watchWork, {});
+    watch.start();
 
     QList<double> loads;
     QList<double> paintedLoads;
     for (int run = 0; run < (tasks >= 100000 ? 3 : 7); ++run) {
-        cards.close();
-        QApplication::processEvents();
         double load = 0;
         paintedLoads.append(millisecondsOf([&] {
-            load = millisecondsOf([&] { cards.open(); });
+            load = millisecondsOf([&] {
+                board.window.btnKBRefreshClick();
+                board.settle();
+            });
             board.board->repaint();
         }));
         loads.append(load);
@@ -122,12 +128,11 @@ int runCost(bool postgres, int tasks)
         double applied = 0;
         paintedChanges.append(millisecondsOf([&] {
             applied = millisecondsOf([&] {
-                if (postgres) {
-                    watch->readAgain({key});
-                    watch->applyNow();
-                } else {
-                    watch->checkColleagues();
-                }
+                if (postgres)
+                    board.requests.readAgain({key});
+                else
+                    board.requests.lookForChanges();
+                board.settle();
             });
             QApplication::processEvents();
         }));
@@ -144,7 +149,7 @@ int runCost(bool postgres, int tasks)
         for (int batch = 0; batch < 9; ++batch) {
             looks.append(millisecondsOf([&] {
                              for (int i = 0; i < 1000; ++i)
-                                 watch->checkColleagues();
+                                 watch.checkColleagues();
                          }) /
                          1000);
         }
@@ -152,12 +157,13 @@ int runCost(bool postgres, int tasks)
     }
     QList<double> checksums;
     for (int run = 0; run < 5; ++run)
-        checksums.append(millisecondsOf([&] { watch->checkOtherPrograms(); }));
+        checksums.append(millisecondsOf([&] { watch.checkOtherPrograms(); }));
 
-    const bool quiet = dialogs.texts.isEmpty() && watch->statusText().isEmpty();
+    const QString status = board.window.statusPanelText(2);
+    const bool quiet = dialogs.texts.isEmpty() && status.isEmpty() && watch.statusText().isEmpty();
     if (!quiet)
         std::fprintf(stderr, "boxes: %s; status: %s\n", qPrintable(dialogs.texts.join(QLatin1String(" | "))),
-                     qPrintable(watch->statusText()));
+                     qPrintable(status + watch.statusText()));
     std::printf("%f %f %f %f %f %f\n", median(loads), median(paintedLoads), median(changes),
                 median(paintedChanges), look, median(checksums));
     return quiet ? 0 : 1;
@@ -177,13 +183,29 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
     std::vector<std::unique_ptr<Board>> boards;
     std::vector<int> pids;
     int refusedAtWrite = 0;
+    int stored = 0;
+    int refused = 0;
+    // Each board's move under way: logged as stored once answered without a refusal or a box.
+    struct Move
+    {
+        bool underWay = false;
+        QString key;
+        QString title;
+        QString text;
+        int column = -1;
+        int target = -1;
+        qint64 before = 0;
+        int refusals = 0;
+        qsizetype boxes = 0;
+    };
+    std::vector<Move> underWay(static_cast<std::size_t>(count));
+    std::vector<int> refusals(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         boards.push_back(std::make_unique<Board>(folder));
         Board& board = *boards.back();
-        QApplication::processEvents();
         // Headless: the window works, but nothing is painted.
         board.window.setUpdatesEnabled(false);
-        if (board.board->model().totalCardCount() != userCards || !board.window.taskWatch())
+        if (board.board->model().totalCardCount() != userCards)
             return 3;
         pids.push_back(board.backendPid());
         const int number = first + i;
@@ -195,12 +217,31 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
                                  out << "seen " << number << ' ' << key << ' ' << placeOf(*model, key).first
                                      << ' ' << now << '\n';
                          });
-        QObject::connect(board.adapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere,
-                         [&refusedAtWrite] { ++refusedAtWrite; });
+        QObject::connect(board.adapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, [&, i] {
+            ++refusedAtWrite;
+            ++refusals[std::size_t(i)];
+        });
+        // Decided once the answer's boxes were shown.
+        QObject::connect(board.adapter, &widgets::KanbanDatabaseAdapter::writesSettled, [&, i, number] {
+            const qint64 after = nowNs();
+            QTimer::singleShot(0, [&, i, number, after] {
+                Move& move = underWay[std::size_t(i)];
+                if (!move.underWay)
+                    return;
+                move.underWay = false;
+                if (refusals[std::size_t(i)] != move.refusals ||
+                    dialogs.countOf(&boards[std::size_t(i)]->window) != move.boxes) {
+                    ++refused;
+                    return;
+                }
+                ++stored;
+                out << "move " << number << ' ' << pids[std::size_t(i)] << ' ' << move.key << ' '
+                    << move.column << ' ' << move.target << ' ' << move.before << ' ' << after << ' '
+                    << move.title << '\t' << move.text << '\n';
+            });
+        });
     }
 
-    int stored = 0;
-    int refused = 0;
     const qint64 endNs = startNs + qint64(runSeconds) * 1000000000;
     QRandomGenerator random(quint32(1000 + first));
     std::vector<std::unique_ptr<QTimer>> timers;
@@ -208,9 +249,10 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
         auto timer = std::make_unique<QTimer>();
         timer->setInterval(moveIntervalMs);
         QObject::connect(timer.get(), &QTimer::timeout, [&, i] {
-            if (nowNs() >= endNs)
+            Board& board = *boards[std::size_t(i)];
+            Move& move = underWay[std::size_t(i)];
+            if (nowNs() >= endNs || move.underWay)
                 return;
-            Board& board = *boards[i];
             const widgets::KanbanModel& model = board.board->model();
             int column = int(random.bounded(4));
             while (model.cardCount(column) == 0)
@@ -218,18 +260,18 @@ int runUsers(const QString& folder, int first, int count, qint64 startNs, const 
             const int row = int(random.bounded(model.cardCount(column)));
             const widgets::KanbanCard asRead = model.card(column, row);
             const int target = (column + 1 + int(random.bounded(3))) % 4;
-            const int refusalsBefore = refusedAtWrite;
-            const int boxesBefore = int(dialogs.texts.size());
+            move = {true,
+                    asRead.key,
+                    asRead.title,
+                    asRead.text,
+                    column,
+                    target,
+                    nowNs(),
+                    refusals[std::size_t(i)],
+                    dialogs.countOf(&board.window)};
             board.board->selectCard(column, row);
-            const qint64 before = nowNs();
-            const bool dropped = board.board->dropCards(column, {row}, target, -1);
-            const qint64 after = nowNs();
-            if (dropped && refusedAtWrite == refusalsBefore && dialogs.texts.size() == boxesBefore) {
-                ++stored;
-                out << "move " << first + i << ' ' << pids[i] << ' ' << asRead.key << ' ' << column << ' '
-                    << target << ' ' << before << ' ' << after << ' ' << asRead.title << '\t' << asRead.text
-                    << '\n';
-            } else {
+            if (!board.board->dropCards(column, {row}, target, -1)) {
+                move.underWay = false;
                 ++refused;
             }
         });

@@ -98,16 +98,20 @@ int runWorker(const QString& folder, quint32 seed, const QString& logPath)
         const widgets::KanbanCard asRead = model.card(column, row);
         const int target = (column + 1 + int(random.bounded(3))) % 4;
         const int refusalsBefore = refusedAtWrite;
+        const qsizetype boxesBefore = dialogs.texts.size();
         board.selectCard(column, row);
         const bool dropped = board.dropCards(column, {row}, target, -1);
-        QCoreApplication::processEvents();
-        if (dropped && refusedAtWrite == refusalsBefore) {
+        if (!program.settle())
+            return 4;
+        if (dropped && refusedAtWrite == refusalsBefore && dialogs.texts.size() == boxesBefore) {
             ++stored;
             out << pid << ' ' << key << ' ' << column << '\t' << asRead.title << '\t' << asRead.text << '\n';
         } else {
             // As a user would after the message: Refresh.
             ++refreshes;
             program.window.btnKBRefreshClick();
+            if (!program.settle())
+                return 4;
         }
     }
     std::printf("  program %d: %d moves stored; refused by the guard: %d moved elsewhere, %d gone or already "

@@ -12,8 +12,8 @@
 #include "platformgui/WindowIcon.h"
 #include "platformgui/WindowToFront.h"
 #include "shell/ProgramFolder.h"
+#include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
-#include "store/KBDataModule.h"
 #include "store/WorkContext.h"
 
 #include <QGuiApplication>
@@ -36,8 +36,9 @@ int runBoard(int argc, char** argv)
     WorkContext workContext;
     CurrentTask currentTask;
 
-    TKBDataModule KBDataModule(workContext, currentTask, folder);
-    platform::runReportingErrors([&] { KBDataModule.DataModuleCreate(); });
+    // The board's database side, on a thread of its own, connects while the window is made.
+    store::BoardRequests KBDataModule(folder);
+    KBDataModule.connectDatabase();
 
     TfrmKanban frmKanban(KBDataModule, workContext, currentTask, folder);
     frmKanban.FormCreate();

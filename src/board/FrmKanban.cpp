@@ -2,22 +2,22 @@
 
 #include "BoardColumns.h"
 
-#include "platform/DatabaseWait.h"
 #include "platform/Dialogs.h"
 #include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
 #include "shell/CompanySettings.h"
-#include "store/KBDataModule.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LookupComboBox.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -29,12 +29,13 @@ namespace {
 const widgets::KanbanDatabaseAdapter::ItemSource taskItemSource{
     QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"), QStringLiteral("KBText"),
     QStringLiteral("KBColumnNo")};
+const QStringList taskKeyFields{QStringLiteral("KBGuidKey"), QStringLiteral("KBCoId")};
 
 } // namespace
 
-TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, CurrentTask& currentTask,
+TfrmKanban::TfrmKanban(store::BoardRequests& requests, WorkContext& workContext, CurrentTask& currentTask,
                        QString programFolder, QWidget* parent)
-    : QMainWindow(parent), m_dataModule(dataModule), m_workContext(workContext), m_currentTask(currentTask),
+    : QMainWindow(parent), m_requests(requests), m_workContext(workContext), m_currentTask(currentTask),
       m_programFolder(std::move(programFolder)), m_cardPictures(m_programFolder)
 {
     setObjectName(QStringLiteral("frmKanban"));
@@ -58,6 +59,7 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
         move(screen->availableGeometry().center() - rect().center());
 
     KBDBAdapter = new widgets::KanbanDatabaseAdapter(*VLKanBanBoard, this);
+    KBDBAdapter->setItemSource(taskItemSource, taskKeyFields);
     KBDBAdapter->setItemMapping([this](const platform::RowCursor& rows) -> widgets::KanbanFieldsToItem {
         return [this, at = board::TaskCardFields(rows)](const platform::RowCursor& AFields,
                                                         widgets::KanbanCard& AItem) {
@@ -66,16 +68,8 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::aboutToLoad, this,
             [this] { m_cardPictures.clear(); });
-    connect(&m_dataModule, &TKBDataModule::itemSourceReset, this,
-            [this] { KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource); });
-    connect(&m_dataModule, &TKBDataModule::consultantSourceReset, this,
-            [this] { cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet); });
-    connect(&m_dataModule, &TKBDataModule::statusTextChanged, this, [this] {
-        if (m_dataModule.DbConnected())
-            m_statusPanels[0]->setText(m_dataModule.StatusText());
-    });
-    connect(&m_dataModule, &TKBDataModule::statisticsRefreshRequested, this,
-            [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
+    m_requests.setBoxOwner(this);
+    connectDatabase();
 
     // Each handler reports what escapes it and leaves the window as it is.
     const auto onClick = [this](QAbstractButton* button, void (TfrmKanban::*handler)()) {
@@ -97,14 +91,56 @@ TfrmKanban::TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, Curr
     onClick(btnKBCalendar, &TfrmKanban::btnKBCalendarClick);
     connectEditor();
     connectMoves();
+    connectLive();
+}
+
+void TfrmKanban::connectDatabase()
+{
+    const auto showConnection = [this] {
+        if (m_requests.dbConnected())
+            m_statusPanels[0]->setText(m_requests.statusText());
+    };
+    connect(&m_requests, &store::BoardRequests::connected, this, [this, showConnection] {
+        KBDBAdapter->setActive(m_requests.dbConnected());
+        showConnection();
+    });
+    connect(&m_requests, &store::BoardRequests::connectionStatusChanged, this, showConnection);
+    connect(&m_requests, &store::BoardRequests::rowsLoaded, this,
+            [this](quint64 load, const platform::RowBatch& rows) {
+                KBDBAdapter->addLoadedRows(load, rows);
+                showWork();
+            });
+    connect(&m_requests, &store::BoardRequests::loadFinished, this,
+            [this](quint64 load, const store::LoadOutcome& outcome) {
+                KBDBAdapter->finishLoad(load, outcome.ok);
+                showWork();
+                // The chart counts the company's every task: a search leaves it as it is.
+                if (m_search == store::TaskSearch::All)
+                    platform::runReportingErrors([this] { btnShowStatsClick(); });
+            });
+    connect(&m_requests, &store::BoardRequests::rowsChanged, KBDBAdapter,
+            &widgets::KanbanDatabaseAdapter::applyChangedRows);
+    connect(&m_requests, &store::BoardRequests::writeWaiting, this, [this](bool waiting) {
+        m_writeWaiting = waiting;
+        showWork();
+    });
+    connect(&m_requests, &store::BoardRequests::statisticsOutdated, this,
+            [this] { platform::runReportingErrors([this] { btnShowStatsClick(); }); });
+    // Whatever waited to close the window was saved, or reported.
+    const auto closeIfSaved = [this] {
+        if (m_closeWhenSaved && m_requests.writesUnderWay() == 0 && !KBDBAdapter->hasWritesUnderWay())
+            close();
+        showWork();
+    };
+    connect(&m_requests, &store::BoardRequests::writesSettled, this, closeIfSaved);
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::writesSettled, this, closeIfSaved);
 }
 
 void TfrmKanban::FormCreate()
 {
-    if (m_dataModule.DbConnected()) {
+    if (m_requests.dbConnected()) {
         KBDBAdapter->setActive(true);
-        KBDBAdapter->setItemSource(&m_dataModule.ADOKBDataSet, taskItemSource);
-        m_statusPanels[0]->setText(m_dataModule.StatusText());
+        m_statusPanels[0]->setText(m_requests.statusText());
     }
 
     shell::ReadCompanySettings(m_programFolder, m_workContext);
@@ -114,6 +150,7 @@ void TfrmKanban::FormCreate()
         m_closesAtStart = true;
         return;
     }
+    m_requests.setWorkContext(m_workContext);
     m_statusPanels[1]->setText(m_workContext.CompanyCode);
 }
 
@@ -136,6 +173,17 @@ void TfrmKanban::showEvent(QShowEvent* event)
     }
 }
 
+void TfrmKanban::closeEvent(QCloseEvent* event)
+{
+    if (m_requests.writesUnderWay() > 0 || KBDBAdapter->hasWritesUnderWay()) {
+        m_closeWhenSaved = true;
+        event->ignore();
+        showWork();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void TfrmKanban::FormShow()
 {
     GalleryHome = shell::ReadGallerySettings(m_programFolder);
@@ -144,8 +192,7 @@ void TfrmKanban::FormShow()
     if (m_closesAtStart)
         return;
     startLiveUpdates();
-    m_dataModule.FetchItems();
-    btnShowStatsClick();
+    load(store::TaskSearch::All);
     SetupConsultantList();
     ResetEditor();
     ClearEditorFields();
@@ -153,10 +200,30 @@ void TfrmKanban::FormShow()
     EditMode = QStringLiteral("KBNew");
 }
 
+void TfrmKanban::load(store::TaskSearch search, const QString& criterion)
+{
+    m_search = search;
+    m_searchCriterion = criterion;
+    m_load = m_requests.load(search, criterion);
+    KBDBAdapter->beginLoad(m_load);
+    showWork();
+}
+
 void TfrmKanban::ReloadBoard()
 {
-    const platform::DatabaseWait wait;
-    m_dataModule.ADOKBDataSet.reopen();
+    load(m_search, m_searchCriterion);
+}
+
+void TfrmKanban::showWork()
+{
+    QString work;
+    if (m_closeWhenSaved)
+        work = QStringLiteral("Saving your changes before the board closes");
+    else if (m_writeWaiting)
+        work = QStringLiteral("Saving: waiting for another user to release the task");
+    else if (m_requests.isLoading())
+        work = QStringLiteral("Reading tasks: %1").arg(QLocale().toString(KBDBAdapter->rowsLoaded()));
+    m_statusPanels[3]->setText(work);
 }
 
 void TfrmKanban::btnPrintKanbanClick()

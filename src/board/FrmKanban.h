@@ -4,6 +4,8 @@
 #include "CardMapping.h"
 #include "TaskMail.h"
 
+#include "store/BoardRequests.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -18,13 +20,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class TKBDataModule;
 struct CurrentTask;
 struct WorkContext;
-
-namespace store {
-class TaskWatch;
-}
 
 namespace widgets {
 class BarChart;
@@ -38,13 +35,14 @@ struct KanbanDropEvent;
 } // namespace widgets
 
 // The board program's main window, titled "VL-KANBAN": the company's tasks as cards in four columns,
-// the task editor and the statistics on the left, search above. It keeps no task data of its own:
-// the cards are the rows of the data module's ADOKBDataSet.
+// the task editor and the statistics on the left, search above. It keeps no task data of its own: the
+// cards are the rows the board's database side reads, and everything it asks of the database goes there
+// and is answered later, so the window never waits.
 class TfrmKanban : public QMainWindow
 {
     Q_OBJECT
 public:
-    TfrmKanban(TKBDataModule& dataModule, WorkContext& workContext, CurrentTask& currentTask,
+    TfrmKanban(store::BoardRequests& requests, WorkContext& workContext, CurrentTask& currentTask,
                QString programFolder, QWidget* parent = nullptr);
 
     // Creation: binds the board to the tasks when connected, shows the connection outcome and checks
@@ -55,7 +53,7 @@ public:
     // What the calendar button opens; the window itself knows no calendar.
     void setCalendarOpener(std::function<void()> open) { m_openCalendar = std::move(open); }
 
-    // Board
+    // Board: the last load asked for (every task, or a search) runs again.
     void ReloadBoard();
     void btnCloseKanbanClick();
 
@@ -91,8 +89,8 @@ public:
     void btnShowStatsClick();
     void DrawStatistics();
 
-    // Live updating: what others change shows on the board as it happens; null without a connection.
-    store::TaskWatch* taskWatch() const { return m_taskWatch; }
+    // Whether the editor waits for an answer of the database (a read or a save).
+    bool editorBusy() const { return m_editorRequests > 0; }
 
     // The window's own values.
     QString GalleryHome;
@@ -102,11 +100,23 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Waits for the writes under way, never for a read: nothing the user changed is lost by closing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormShow();
+    void connectDatabase();
     void connectEditor();
     void connectMoves();
+    void load(store::TaskSearch search, const QString& criterion = QString());
+    // The fourth status panel: what the window waits for, if anything.
+    void showWork();
+    // Runs then once the editor's reads were answered, so that a save takes what they found.
+    void afterEditorReads(std::function<void()> then);
+    void editorRequestAnswered();
+    // The answer to the cards written as ticket.
+    void writesAnswered(quint64 ticket, const std::optional<store::DropGuard>& guard,
+                        const store::MoveOutcome& outcome);
 
     // Task editor
     void SetupConsultantList();
@@ -117,23 +127,29 @@ private:
     void FillNewTask();
     void FillChangedTask();
     void LoadTaskForEdit();
+    void ShowTaskForEdit(const store::TaskForEdit& found);
     void FetchAgentDetails();
+    void takeAgentDetails(const platform::RowBatch& agent);
+    void setSaving(bool saving);
     // The title box's font colour and the description box's background, as stored colour values.
     void setTitleColor(int value);
     void setDescriptionBackground(int value);
     // Tells the user once, however many cards of one move were refused.
     void reportRowChangedElsewhere();
-    // Tasks per column number, as the statistics statement counts them.
-    std::map<int, int> taskCountsPerColumn();
+    // The tasks per column number, from the cards while they are every task of the company as stored,
+    // else as the statistics statement counts them (quietly: without a box); nothing when that failed.
+    void countTasks(bool quietly, std::function<void(const std::map<int, int>&)> counted);
     void drawCounts(const std::map<int, int>& counts);
+    // What the editor holds, to tell whether the user changed it while a save was under way.
+    QStringList editorInput() const;
+    void taskSaved(const QStringList& inputSaved);
 
     // Live updating
+    void connectLive();
     void startLiveUpdates();
     // The task's card is read again soon: a move refused because another user changed the task shows
     // their change.
     void showStoredTask(const QString& key);
-    // The chart and the selected task after cards changed elsewhere.
-    void followChangesElsewhere();
     void followChangedCards(const QStringList& changed, const QStringList& gone);
 
     QWidget* createTopBar();
@@ -144,7 +160,7 @@ private:
     QWidget* createBoard();
     void createStatusBar();
 
-    TKBDataModule& m_dataModule;
+    store::BoardRequests& m_requests;
     WorkContext& m_workContext;
     CurrentTask& m_currentTask;
     const QString m_programFolder;
@@ -158,7 +174,15 @@ private:
     int m_descriptionBackground = 0;
     int m_descriptionLimit = 0; // characters the description box takes by typing
     bool m_rowChangedReportPending = false;
-    store::TaskWatch* m_taskWatch = nullptr;
+    store::TaskSearch m_search = store::TaskSearch::All; // of the last load asked for
+    QString m_searchCriterion;
+    quint64 m_load = 0;                               // the last load asked for
+    std::map<quint64, store::DropGuard> m_dropGuards; // by the ticket of the drop they guard
+    int m_editorRequests = 0;
+    std::vector<std::function<void()>> m_afterEditorReads;
+    bool m_saving = false;
+    bool m_writeWaiting = false;
+    bool m_closeWhenSaved = false;
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;

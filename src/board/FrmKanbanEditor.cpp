@@ -1,4 +1,5 @@
 #include "FrmKanban.h"
+#include "TaskRow.h"
 #include "TaskTitle.h"
 
 #include "platform/Dialogs.h"
@@ -6,7 +7,8 @@
 #include "platform/UncaughtErrors.h"
 #include "platformgui/ColorDialog.h"
 #include "platformgui/ColorValue.h"
-#include "store/KBDataModule.h"
+#include "widgets/KanbanBoard.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LengthLimit.h"
 #include "widgets/LookupComboBox.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QUuid>
@@ -105,9 +108,9 @@ void TfrmKanban::connectEditor()
 
 void TfrmKanban::SetupConsultantList()
 {
-    m_dataModule.FetchConsultants();
-    cboKBAgent->setListSource(&m_dataModule.ADOAgentsInternDataSet);
     cboKBAgent->setKeyField(QStringLiteral("AgId"));
+    m_requests.consultants(
+        [this](platform::RowBatch consultants) { cboKBAgent->setListSource(std::move(consultants)); });
 }
 
 void TfrmKanban::setTitleColor(int value)
@@ -192,18 +195,39 @@ void TfrmKanban::cboKBAgentDrawProp(widgets::GridRowLook& look)
 
 void TfrmKanban::FetchAgentDetails()
 {
-    if (!m_dataModule.DoFetchAgent())
+    ++m_editorRequests;
+    m_requests.fetchAgent(m_currentTask, [this](const platform::RowBatch& agent) {
+        takeAgentDetails(agent);
+        editorRequestAnswered();
+    });
+}
+
+void TfrmKanban::takeAgentDetails(const platform::RowBatch& agent)
+{
+    if (agent.isEmpty())
         return;
-    platform::Query& agent = m_dataModule.VLQuery;
-    if (agent.recordCount() > 0) {
-        m_currentTask.Bitmap = platform::trimmed(agent.fieldByName(QStringLiteral("AgPhoto")).toString());
-        m_currentTask.AgentEmail = platform::trimmed(agent.fieldByName(QStringLiteral("AgEmail")).toString());
-        if (fileExtension(m_currentTask.Bitmap).toLower() != QLatin1String(".bmp")) {
-            m_currentTask.Bitmap.clear();
-            m_currentTask.BitmapName.clear();
-        }
+    m_currentTask.Bitmap = platform::trimmed(agent.value(0, QStringLiteral("AgPhoto")).toString());
+    m_currentTask.AgentEmail = platform::trimmed(agent.value(0, QStringLiteral("AgEmail")).toString());
+    if (fileExtension(m_currentTask.Bitmap).toLower() != QLatin1String(".bmp")) {
+        m_currentTask.Bitmap.clear();
+        m_currentTask.BitmapName.clear();
     }
-    agent.close();
+}
+
+void TfrmKanban::afterEditorReads(std::function<void()> then)
+{
+    if (m_editorRequests == 0)
+        then();
+    else
+        m_afterEditorReads.push_back(std::move(then));
+}
+
+void TfrmKanban::editorRequestAnswered()
+{
+    if (--m_editorRequests > 0)
+        return;
+    for (const auto& then : std::exchange(m_afterEditorReads, {}))
+        platform::runReportingErrors(then);
 }
 
 void TfrmKanban::btnTitleColorClick()
@@ -294,37 +318,77 @@ void TfrmKanban::FillChangedTask()
     task.SortKey = priority.sortKey;
 }
 
-// What was typed stays when the store could not take it: the user can try again.
+// What was typed stays when the store could not take it: the user can try again. The card shows the task
+// at once; the editor waits for the answer, and a second save waits for the first.
 void TfrmKanban::btnKBAddTaskClick()
 {
     if (!ValidateTask())
         return;
+    if (m_saving)
+        return;
+    if (m_editorRequests > 0) {
+        // The consultant's details, or the task, are still being read: the save follows.
+        afterEditorReads([this] { btnKBAddTaskClick(); });
+        return;
+    }
+    const QStringList input = editorInput();
     if (EditMode == newMode) {
         FillNewTask();
-        const bool inserted = m_dataModule.DoInsertKBItem();
-        ReloadBoard();
-        btnShowStatsClick();
-        if (!inserted)
-            return;
+        const CurrentTask task = m_currentTask;
+        const quint64 own =
+            KBDBAdapter->beginOwnWrite(task.NewGuidKey, board::taskRow(task, m_workContext.CompanyCode));
+        setSaving(true);
+        m_requests.insertTask(task, [this, own, input](bool inserted) {
+            setSaving(false);
+            KBDBAdapter->ownWriteAnswered(own);
+            btnShowStatsClick();
+            if (inserted)
+                taskSaved(input);
+        });
     } else if (EditMode == changeMode) {
         FillChangedTask();
-        const std::optional<int> changed = m_dataModule.DoUpdateKanbanItem();
-        ReloadBoard();
-        btnShowStatsClick();
-        if (!changed)
-            return;
-        if (*changed == 0) {
-            platform::Dialogs::information(
-                QStringLiteral("The selected item no longer exists: another user may have deleted it.\r"
-                               "Click Refresh to see the changes and continue."),
-                this);
-            // Saving again stores the input as a new task.
-            EditMode = newMode;
-            radConsult->setEnabled(true);
-            radAdhoc->setEnabled(true);
-            return;
-        }
+        const CurrentTask task = m_currentTask;
+        const quint64 own = KBDBAdapter->beginOwnWrite(task.SelectedGuidKey,
+                                                       board::changedTaskRow(VLKanBanBoard->model(), task));
+        setSaving(true);
+        m_requests.updateTask(task, [this, own, input](std::optional<int> changed) {
+            setSaving(false);
+            KBDBAdapter->ownWriteAnswered(own);
+            btnShowStatsClick();
+            if (changed && *changed == 0) {
+                platform::Dialogs::information(
+                    QStringLiteral("The selected item no longer exists: another user may have deleted it.\r"
+                                   "Click Refresh to see the changes and continue."),
+                    this);
+                // Saving again stores the input as a new task.
+                EditMode = newMode;
+                radConsult->setEnabled(true);
+                radAdhoc->setEnabled(true);
+            } else if (changed) {
+                taskSaved(input);
+            }
+        });
     }
+}
+
+// Save Task takes no second click until the first save was answered.
+void TfrmKanban::setSaving(bool saving)
+{
+    m_saving = saving;
+    btnKBAddTask->setEnabled(!saving);
+}
+
+QStringList TfrmKanban::editorInput() const
+{
+    return {edtKBTaskTitle->text(), memKBTaskDesc->toPlainText(), edtKBAdhocName->text(), cboKBAgent->text(),
+            EditMode};
+}
+
+// The editor empties for the next task, unless the user went on typing while the save was under way.
+void TfrmKanban::taskSaved(const QStringList& inputSaved)
+{
+    if (editorInput() != inputSaved)
+        return;
     ClearEditorFields();
     ClearPersonValues();
     ResetEditor();
@@ -340,18 +404,22 @@ void TfrmKanban::btnKBEditTaskClick()
 
 void TfrmKanban::LoadTaskForEdit()
 {
-    if (!m_dataModule.DoFetchSelectedKBItem())
-        return;
-    platform::Query& row = m_dataModule.VLQuery2;
-    if (row.recordCount() == 0) {
-        row.close();
-        return;
-    }
+    ++m_editorRequests;
+    m_requests.fetchTaskForEdit(m_currentTask, [this](const store::TaskForEdit& found) {
+        if (found.ok && !found.task.isEmpty())
+            ShowTaskForEdit(found);
+        editorRequestAnswered();
+    });
+}
+
+void TfrmKanban::ShowTaskForEdit(const store::TaskForEdit& found)
+{
+    const platform::RowBatch& row = found.task;
     const auto text = [&row](const char* field) {
-        return platform::trimmed(row.fieldByName(QString::fromLatin1(field)).toString());
+        return platform::trimmed(row.value(0, QString::fromLatin1(field)).toString());
     };
     CurrentTask& task = m_currentTask;
-    task.ColumnNo = row.fieldByName(QStringLiteral("KBColumnNo")).toInt();
+    task.ColumnNo = row.value(0, QStringLiteral("KBColumnNo")).toInt();
     task.PersonType = text("KBPersonType");
     task.ConsultName = text("KBConsultName");
     task.AdhocName = text("KBAdhocName");
@@ -359,14 +427,13 @@ void TfrmKanban::LoadTaskForEdit()
     task.BitmapName = text("KBBitmapName");
     task.Bitmap = text("KBBitmap");
     task.TitleBackup = text("KBTitleBackup");
-    task.TitleColor = row.fieldByName(QStringLiteral("KBTitleColor")).toInt();
+    task.TitleColor = row.value(0, QStringLiteral("KBTitleColor")).toInt();
     task.Text = text("KBText");
-    task.TextBGColor = row.fieldByName(QStringLiteral("KBTextBGColor")).toInt();
+    task.TextBGColor = row.value(0, QStringLiteral("KBTextBGColor")).toInt();
     task.Priority = text("KBPriority");
-    row.close();
 
     if (!task.AgentID.isEmpty())
-        FetchAgentDetails();
+        takeAgentDetails(found.agent);
     if (task.PersonType == consultantKind) {
         cboKBAgent->setText(task.ConsultName);
         checkQuietly(radConsult);
@@ -407,7 +474,10 @@ void TfrmKanban::btnKbDeleteTaskClick()
     if (platform::Dialogs::askYesNo(QStringLiteral("Confirm task deletion.\rThis action cannot be undone."),
                                     this) != platform::BoxButton::Yes)
         return;
-    m_dataModule.DoDeleteKBItem();
-    ReloadBoard();
-    btnShowStatsClick();
+    const CurrentTask task = m_currentTask;
+    const quint64 own = KBDBAdapter->beginOwnWrite(task.SelectedGuidKey, std::nullopt);
+    m_requests.deleteTask(task, [this, own](bool) {
+        KBDBAdapter->ownWriteAnswered(own);
+        btnShowStatsClick();
+    });
 }

@@ -1,60 +1,36 @@
 #include "FrmKanban.h"
 
 #include "shell/LiveUpdateSettingsFile.h"
-#include "store/KBDataModule.h"
-#include "store/TaskWatch.h"
-#include "widgets/BarChart.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QLabel>
 
+void TfrmKanban::connectLive()
+{
+    connect(&m_requests, &store::BoardRequests::liveStatusChanged, this,
+            [this](const QString& text) { m_statusPanels[2]->setText(text); });
+    // The chart follows what others changed: from the cards, or quietly through the statistics statement.
+    connect(&m_requests, &store::BoardRequests::tasksChangedElsewhere, this,
+            [this] { countTasks(true, [this](const std::map<int, int>& counts) { drawCounts(counts); }); });
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::changedElsewhere, this,
+            &TfrmKanban::followChangedCards);
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::heldBackRowsDue, &m_requests,
+            &store::BoardRequests::readAgain);
+}
+
 // Called once the window knows its company, before the first load: what is in the database from then on
 // is watched, so that nothing a colleague changes while the cards are read is missed.
 void TfrmKanban::startLiveUpdates()
 {
-    if (!m_dataModule.DbConnected() || m_taskWatch)
-        return;
-    m_taskWatch = new store::TaskWatch(m_dataModule, m_workContext,
-                                       shell::ReadLiveUpdateSettings(m_programFolder), this);
-    connect(m_taskWatch, &store::TaskWatch::statusTextChanged, this,
-            [this] { m_statusPanels[2]->setText(m_taskWatch->statusText()); });
-    connect(m_taskWatch, &store::TaskWatch::tasksChanged, this, &TfrmKanban::followChangesElsewhere);
-    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::changedElsewhere, this,
-            &TfrmKanban::followChangedCards);
-    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::heldBackRowsDue, m_taskWatch,
-            &store::TaskWatch::readAgain);
-    m_taskWatch->start();
+    m_requests.startLiveUpdates(shell::ReadLiveUpdateSettings(m_programFolder));
 }
 
 void TfrmKanban::showStoredTask(const QString& key)
 {
-    if (m_taskWatch && !key.isEmpty())
-        m_taskWatch->readAgain({key});
-}
-
-void TfrmKanban::followChangesElsewhere()
-{
-    // While the board holds the company's every task as stored, its cards count what the statistics
-    // statement would; a search, or a change that waits for an in-place edit, needs the statement.
-    std::optional<std::map<int, int>> counts;
-    if (m_dataModule.HoldsAllTasks() && !KBDBAdapter->holdsBackChanges()) {
-        counts.emplace();
-        const widgets::KanbanModel& model = VLKanBanBoard->model();
-        for (int column = 0; column < model.boardColumnCount(); ++column) {
-            if (const int cards = int(model.columnCards(column).size()); cards > 0)
-                (*counts)[column] = cards;
-        }
-    } else {
-        counts = m_taskWatch->taskCounts();
-    }
-    if (!counts)
-        return;
-    chartKBStats->beginUpdate();
-    chartKBStats->clear();
-    chartKBStats->endUpdate();
-    drawCounts(*counts);
+    if (!key.isEmpty())
+        m_requests.readAgain({key});
 }
 
 void TfrmKanban::followChangedCards(const QStringList& changed, const QStringList& gone)

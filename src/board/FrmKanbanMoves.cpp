@@ -3,7 +3,6 @@
 
 #include "platform/Dialogs.h"
 #include "platform/UncaughtErrors.h"
-#include "store/KBDataModule.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
@@ -46,6 +45,19 @@ void TfrmKanban::connectMoves()
                 if (!platform::runReportingErrors([&] { VLKanBanBoardBeforeDropItem(event); }))
                     event->canDrop = false;
             });
+    connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::writesWanted, this,
+            [this](quint64 ticket, const QList<platform::ConditionalWrite>& writes, bool isDrop) {
+                std::optional<store::DropGuard> guard;
+                if (const auto found = m_dropGuards.find(ticket); found != m_dropGuards.end()) {
+                    if (isDrop)
+                        guard = found->second;
+                    m_dropGuards.erase(found);
+                }
+                m_requests.writeCards(guard, writes,
+                                      [this, ticket, guard](const store::MoveOutcome& outcome) {
+                                          writesAnswered(ticket, guard, outcome);
+                                      });
+            });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, this,
             [this](const widgets::KanbanCard& card) {
                 showStoredTask(card.key);
@@ -72,8 +84,9 @@ void TfrmKanban::VLKanBanBoardSelectItem(int, const widgets::KanbanCard& AItem)
     m_currentTask.Text = AItem.text;
 }
 
-// Examines the card last selected, which for a drag of several cards is one of them: the others are
-// kept from overwriting a change by the write-back, which changes a row only as it was read.
+// The drop shows at once; the guard examines the card last selected, which for a drag of several cards is
+// one of them, on the database's side before the cards are written. The others are kept from overwriting a
+// change by the write-back, which changes a row only as it was read.
 void TfrmKanban::VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event)
 {
     m_currentTask.SelectedGuidKey = LastSelectedKey;
@@ -81,22 +94,31 @@ void TfrmKanban::VLKanBanBoardBeforeDropItem(widgets::KanbanDropEvent* event)
         FromColumnNo = *from;
     if (const auto to = columnNumber(event->toColumnHeader))
         m_currentTask.TargetColumnNo = *to;
-    if (!m_dataModule.CheckIfTargetExist()) {
-        event->canDrop = false;
+    m_dropGuards[KBDBAdapter->nextTicket()] =
+        store::DropGuard{m_currentTask.SelectedGuidKey, FromColumnNo, m_currentTask.TargetColumnNo};
+}
+
+void TfrmKanban::writesAnswered(quint64 ticket, const std::optional<store::DropGuard>& guard,
+                                const store::MoveOutcome& outcome)
+{
+    if (outcome.guard != store::GuardVerdict::Passed) {
+        KBDBAdapter->refuseWrites(ticket);
+        if (outcome.guard == store::GuardVerdict::NoTask)
+            platform::Dialogs::information(updatedOrAlreadyThereText, this);
+        else if (outcome.guard == store::GuardVerdict::OtherColumn)
+            platform::Dialogs::information(updatedByAnotherUserText, this);
+        // Once the drop is taken back, the card shows what the database holds.
+        if (guard)
+            showStoredTask(guard->key);
         return;
     }
-    platform::Query& check = m_dataModule.VLQuery2;
-    if (check.recordCount() == 0) {
-        platform::Dialogs::information(updatedOrAlreadyThereText, this);
-        event->canDrop = false;
-    } else if (check.fieldByName(QStringLiteral("KBColumnNo")).toInt() != FromColumnNo) {
-        platform::Dialogs::information(updatedByAnotherUserText, this);
-        event->canDrop = false;
+    QList<widgets::CardWriteResult> results;
+    for (const store::WriteResult result : outcome.results) {
+        results.append(result == store::WriteResult::Stored    ? widgets::CardWriteResult::Stored
+                       : result == store::WriteResult::Refused ? widgets::CardWriteResult::Refused
+                                                               : widgets::CardWriteResult::Failed);
     }
-    check.close();
-    // Once the drop is over, the card shows what the database holds.
-    if (!event->canDrop)
-        showStoredTask(m_currentTask.SelectedGuidKey);
+    KBDBAdapter->answerWrites(ticket, results);
 }
 
 void TfrmKanban::reportRowChangedElsewhere()

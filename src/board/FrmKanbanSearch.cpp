@@ -3,9 +3,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/TextTrim.h"
-#include "store/KBDataModule.h"
-#include "store/TaskCounts.h"
 #include "widgets/BarChart.h"
+#include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QComboBox>
@@ -49,16 +48,13 @@ void TfrmKanban::btnKBSearchClick()
     const QString option = cboKBSearch->currentText();
     const QString criterion = platform::trimmed(edtKBsearchCrit->text());
     if (option == adHocSearch) {
-        m_dataModule.SearchCriterion = criterion;
-        m_dataModule.DoKBAdHocQuery();
+        load(store::TaskSearch::AdHoc, criterion);
     } else if (option == consultantSearch) {
-        m_dataModule.SearchCriterion = criterion;
-        m_dataModule.DoKBConsultantQuery();
+        load(store::TaskSearch::Consultant, criterion);
     } else if (option == prioritySearch) {
-        m_dataModule.SearchCriterion = criterion;
         const auto& accepted = board::acceptedPriorityCriteria;
         if (std::find(accepted.cbegin(), accepted.cend(), criterion) != accepted.cend())
-            m_dataModule.DoKBPriorityQuery();
+            load(store::TaskSearch::Priority, criterion);
         else
             platform::Dialogs::error(enterPriorityText, this);
     }
@@ -66,8 +62,8 @@ void TfrmKanban::btnKBSearchClick()
 
 void TfrmKanban::btnKBRefreshClick()
 {
-    m_dataModule.FetchItems();
-    btnShowStatsClick();
+    // The chart follows once the tasks are read.
+    load(store::TaskSearch::All);
 }
 
 void TfrmKanban::btnShowStatsClick()
@@ -80,13 +76,14 @@ void TfrmKanban::btnShowStatsClick()
 
 void TfrmKanban::DrawStatistics()
 {
-    drawCounts(taskCountsPerColumn());
+    countTasks(false, [this](const std::map<int, int>& counts) { drawCounts(counts); });
 }
 
 void TfrmKanban::drawCounts(const std::map<int, int>& counts)
 {
     chartKBStats->beginUpdate();
     const auto resume = qScopeGuard([this] { chartKBStats->endUpdate(); });
+    chartKBStats->clear();
     chartKBStats->setValueFormat(QStringLiteral("%g"));
     chartKBStats->setValueShift(-2);
     chartKBStats->setRangeMargin(40);
@@ -103,17 +100,25 @@ void TfrmKanban::drawCounts(const std::map<int, int>& counts)
     }
 }
 
-std::map<int, int> TfrmKanban::taskCountsPerColumn()
+void TfrmKanban::countTasks(bool quietly, std::function<void(const std::map<int, int>&)> counted)
 {
-    // Rows just loaded that are the company's whole set answer the statistics statement exactly.
-    if (m_dataModule.HoldsAllTasks()) {
-        if (std::optional<std::map<int, int>> counted = KBDBAdapter->takeRowsPerColumn())
-            return *std::move(counted);
+    // Cards that are the company's every task as stored count what the statistics statement would.
+    if (m_requests.holdsAllTasks() && !KBDBAdapter->holdsBackChanges()) {
+        if (std::optional<std::map<int, int>> loaded = KBDBAdapter->takeRowsPerColumn()) {
+            counted(*loaded);
+            return;
+        }
+        std::map<int, int> counts;
+        const widgets::KanbanModel& model = VLKanBanBoard->model();
+        for (int column = 0; column < model.boardColumnCount(); ++column) {
+            if (const int cards = int(model.columnCards(column).size()); cards > 0)
+                counts[column] = cards;
+        }
+        counted(counts);
+        return;
     }
-    m_dataModule.GetTaskStatistics();
-    platform::Query& statistics = m_dataModule.VLQuery;
-    statistics.open();
-    std::map<int, int> counts = store::readTaskCounts(statistics);
-    statistics.close();
-    return counts;
+    m_requests.taskCounts(quietly, [counted = std::move(counted)](std::optional<std::map<int, int>> counts) {
+        if (counts)
+            counted(*counts);
+    });
 }

@@ -1,7 +1,6 @@
 #include "FrmEmailClient.h"
 
 #include "LetterGrid.h"
-#include "LetterTemplates.h"
 #include "MailHandover.h"
 #include "MailSystem.h"
 #include "MemoLines.h"
@@ -9,10 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
+#include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
-#include "store/KBDataModule.h"
-#include "widgets/DataSetTableModel.h"
 #include "widgets/FocusMark.h"
+#include "widgets/RowTableModel.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -91,10 +90,10 @@ QStringList taskTextLines(const QString& description, const MailHandover& handov
 
 } // namespace
 
-TfrmEmailClient::TfrmEmailClient(TKBDataModule& dataModule, const CurrentTask& currentTask,
+TfrmEmailClient::TfrmEmailClient(store::BoardRequests& requests, const CurrentTask& currentTask,
                                  MailHandover& handover, MailSystem& mailSystem, QWidget* parent)
-    : QDialog(parent), m_dataModule(dataModule), m_currentTask(currentTask), m_handover(handover),
-      m_mailSystem(mailSystem), m_letters(new widgets::DataSetTableModel(this))
+    : QDialog(parent), m_requests(requests), m_currentTask(currentTask), m_handover(handover),
+      m_mailSystem(mailSystem), m_letters(new widgets::RowTableModel(this))
 {
     setObjectName(QStringLiteral("frmEmailClient"));
     setWindowTitle(QStringLiteral("Mail to MS Outlook"));
@@ -110,7 +109,6 @@ TfrmEmailClient::TfrmEmailClient(TKBDataModule& dataModule, const CurrentTask& c
     heading->setFont(bold);
 
     auto* gridPanel = makeTile(QStringLiteral("pnlDocMailerGrid"), Qt::white, QRect(8, 28, 395, 470), top);
-    m_letters->setDataSet(&m_dataModule.ADOLetterDataSet);
     grdDocMailerLetters = new LetterGrid(m_letters, gridPanel);
     grdDocMailerLetters->setObjectName(QStringLiteral("grdDocMailerLetters"));
     grdDocMailerLetters->setToolTip(QStringLiteral("Double click to select"));
@@ -235,9 +233,12 @@ void TfrmEmailClient::ClearMailFields()
 
 void TfrmEmailClient::GetEmailTemplates()
 {
-    m_dataModule.ADOLetterDataSet.close();
+    m_letters->setRows({});
     SetTemplateColumns();
-    openLetterTemplates(m_dataModule);
+    m_requests.letterTemplates([this](std::optional<platform::RowBatch> letters) {
+        if (letters)
+            m_letters->setRows(*std::move(letters));
+    });
 }
 
 void TfrmEmailClient::SetTemplateColumns()
@@ -273,22 +274,17 @@ void TfrmEmailClient::grdDocMailerLettersDblClickCell(int ARow, int ACol)
 
 void TfrmEmailClient::MergeLetterTemplate()
 {
-    FetchLet();
-    const std::optional<LetterTemplate> letter = readFetchedLetter(m_dataModule);
-    if (!letter)
-        return;
-    addLines(*memMailerMsg, QString());
-    addLines(*memMailerMsg, letter->salutation);
-    edtMailerMsgSubject->setText(letter->subject);
-    addLines(*memMailerMsg, QString());
-    addLines(*memMailerMsg, letter->subject);
-    addLines(*memMailerMsg, QString());
-    addLines(*memMailerMsg, letter->text);
-}
-
-void TfrmEmailClient::FetchLet()
-{
-    fetchLetter(m_dataModule, m_handover.MailLetterGuid);
+    m_requests.letter(m_handover.MailLetterGuid, [this](std::optional<store::LetterTemplate> letter) {
+        if (!letter)
+            return;
+        addLines(*memMailerMsg, QString());
+        addLines(*memMailerMsg, letter->salutation);
+        edtMailerMsgSubject->setText(letter->subject);
+        addLines(*memMailerMsg, QString());
+        addLines(*memMailerMsg, letter->subject);
+        addLines(*memMailerMsg, QString());
+        addLines(*memMailerMsg, letter->text);
+    });
 }
 
 void TfrmEmailClient::btnMailerSendMailClick()

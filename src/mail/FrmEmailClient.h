@@ -6,11 +6,14 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
-class TKBDataModule;
 struct CurrentTask;
 
+namespace store {
+class BoardRequests;
+}
+
 namespace widgets {
-class DataSetTableModel;
+class RowTableModel;
 }
 
 namespace mail {
@@ -26,7 +29,7 @@ class TfrmEmailClient : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmEmailClient(TKBDataModule& dataModule, const CurrentTask& currentTask, MailHandover& handover,
+    TfrmEmailClient(store::BoardRequests& requests, const CurrentTask& currentTask, MailHandover& handover,
                     MailSystem& mailSystem, QWidget* parent = nullptr);
     ~TfrmEmailClient() override;
 
@@ -52,14 +55,13 @@ private:
     void SetTemplateColumns();
     void appendTaskText();
     void MergeLetterTemplate();
-    void FetchLet();
 
-    TKBDataModule& m_dataModule;
+    store::BoardRequests& m_requests;
     const CurrentTask& m_currentTask;
     MailHandover& m_handover;
     MailSystem& m_mailSystem;
 
-    widgets::DataSetTableModel* m_letters = nullptr;
+    widgets::RowTableModel* m_letters = nullptr;
     LetterGrid* grdDocMailerLetters = nullptr;
     QPlainTextEdit* memMailerMsg = nullptr;
     QLineEdit* edtTargetMailerAddr = nullptr;

@@ -3,7 +3,6 @@
 #include "DatabaseError.h"
 #include "DatabaseWait.h"
 #include "DataLink.h"
-#include "Statement.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -20,13 +19,13 @@ QString uniqueConnectionName()
     return QStringLiteral("velora-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Each engine's way of bounding the wait for another session's lock, in milliseconds.
-Statement lockTimeoutStatement(std::chrono::milliseconds timeout)
+// The servers' way of bounding the wait for another session's lock, in milliseconds; SQLite's is the busy
+// handler the connection's interrupt installs.
+QString lockTimeoutStatement(Dialect dialect, std::chrono::milliseconds timeout)
 {
     const QString ms = QString::number(timeout.count());
-    return Statement(QStringLiteral("SET LOCK_TIMEOUT ") + ms)
-        .onPostgres(QStringLiteral("SET lock_timeout = ") + ms)
-        .onSqlite(QStringLiteral("PRAGMA busy_timeout = ") + ms);
+    return dialect == Dialect::Postgres ? QStringLiteral("SET lock_timeout = ") + ms
+                                        : QStringLiteral("SET LOCK_TIMEOUT ") + ms;
 }
 
 } // namespace
@@ -91,6 +90,7 @@ void Connection::open()
 
 void Connection::close()
 {
+    m_interrupt.detach();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
     m_inTransaction = false;
@@ -111,8 +111,15 @@ QSqlDatabase Connection::database() const
 
 bool Connection::applySessionSettings(QSqlDatabase& db, QSqlError& error)
 {
+    if (!m_interrupt.attach(db, m_lockTimeout)) {
+        error = QSqlError(QStringLiteral("The lock timeout could not be set."), QString(),
+                          QSqlError::ConnectionError);
+        return false;
+    }
+    if (m_dialect == Dialect::Sqlite)
+        return true;
     QSqlQuery setting(db);
-    if (setting.exec(lockTimeoutStatement(m_lockTimeout).textFor(m_dialect)))
+    if (setting.exec(lockTimeoutStatement(m_dialect, m_lockTimeout)))
         return true;
     error = setting.lastError();
     return false;
@@ -146,6 +153,7 @@ bool Connection::reopen()
 {
     m_inTransaction = false;
     setState(State::Lost);
+    m_interrupt.detach();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     db.close();
     QSqlError refusal;

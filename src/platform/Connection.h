@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConnectionInterrupt.h"
 #include "Dialect.h"
 #include "LockTimeout.h"
 
@@ -52,6 +53,9 @@ public:
 
     // Connects if not connected; raises DatabaseError with the driver's text on failure.
     void open();
+    // From any thread: stops the statement running now and every later wait for a lock, which fail. For
+    // a program that ends and waits for no read.
+    void interruptFromAnyThread() { m_interrupt.interrupt(); }
     void close();
     bool isOpen() const;
     State state() const { return m_state; }
@@ -97,6 +101,7 @@ private:
     State m_state = State::Closed;
     bool m_keepConnection = false;
     bool m_inTransaction = false;
+    ConnectionInterrupt m_interrupt;
 };
 
 // The status-bar text of both programs for a connection through dataLinkPath: "DB connection OK - "

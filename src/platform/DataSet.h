@@ -96,4 +96,14 @@ private:
     std::function<void(const QList<FieldValue>& keys)> m_writeCompanion;
 };
 
+// A write of values to the row that asRead's key fields name, made only while that row still holds the other
+// values of asRead: what DataSet::writeFieldsIfUnchanged takes, as plain values.
+struct ConditionalWrite
+{
+    QList<DataSet::FieldValue> asRead;
+    QList<DataSet::FieldValue> values;
+};
+
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::ConditionalWrite)

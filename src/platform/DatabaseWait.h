@@ -6,7 +6,8 @@ namespace platform {
 
 // Marks the time the program waits for the database: connecting, a statement, a transaction's end.
 // The database layer knows no windows; the program's GUI installs the indicator that shows it (a busy
-// cursor). Waits nest: the indicator hears of the outermost only.
+// cursor). Waits nest: the indicator hears of the outermost only. Only waits on the thread that installed
+// the indicator are marked: a thread of database work of its own keeps the window free and marks none.
 class DatabaseWait
 {
 public:
@@ -15,7 +16,8 @@ public:
     DatabaseWait(const DatabaseWait&) = delete;
     DatabaseWait& operator=(const DatabaseWait&) = delete;
 
-    // Called with true when a wait begins and false when it ends; an empty function removes it.
+    // Called with true when a wait begins and false when it ends, for waits on the calling thread; an empty
+    // function removes it.
     static void setIndicator(std::function<void(bool waiting)> indicator);
 
 private:

@@ -1,7 +1,10 @@
 #include "Dialogs.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTextStream>
+
+#include <utility>
 
 namespace platform::Dialogs {
 
@@ -26,6 +29,9 @@ public:
 StandardErrorPresenter standardErrorPresenter;
 DialogPresenter* defaultPresenter = &standardErrorPresenter;
 DialogPresenter* installedPresenter = nullptr;
+thread_local DialogPresenter* threadPresenter = nullptr;
+// Boxes are shown by the window's thread alone.
+int boxesOpen = 0;
 
 BoxButton showOk(BoxKind kind, const QString& text, QWidget* owner)
 {
@@ -67,14 +73,40 @@ void setDefaultPresenter(DialogPresenter* presenter)
     defaultPresenter = presenter ? presenter : &standardErrorPresenter;
 }
 
+DialogPresenter* setThreadPresenter(DialogPresenter* presenter)
+{
+    return std::exchange(threadPresenter, presenter);
+}
+
 DialogPresenter& presenter()
 {
+    if (threadPresenter)
+        return *threadPresenter;
     return installedPresenter ? *installedPresenter : *defaultPresenter;
 }
 
+int openBoxes()
+{
+    return boxesOpen;
+}
+
+namespace {
+
+// Counts the dialog as open while it waits for its answer; a thread's own presenter shows nothing.
+template <typename Ask> auto whileOpen(Ask&& ask)
+{
+    if (threadPresenter)
+        return ask(*threadPresenter);
+    ++boxesOpen;
+    const auto closed = qScopeGuard([] { --boxesOpen; });
+    return ask(presenter());
+}
+
+} // namespace
+
 BoxButton show(const BoxRequest& request)
 {
-    return presenter().showBox(request);
+    return whileOpen([&](DialogPresenter& answering) { return answering.showBox(request); });
 }
 
 void error(const QString& text, QWidget* owner)
@@ -106,12 +138,36 @@ BoxButton askYesNo(const QString& text, QWidget* owner)
 
 std::optional<OutputChoice> chooseOutput(const OutputRequest& request)
 {
-    return presenter().chooseOutput(request);
+    return whileOpen([&](DialogPresenter& answering) { return answering.chooseOutput(request); });
 }
 
 QString openFile(const OpenFileRequest& request)
 {
-    return presenter().openFile(request);
+    return whileOpen([&](DialogPresenter& answering) { return answering.openFile(request); });
 }
 
 } // namespace platform::Dialogs
+
+namespace platform {
+
+RecordedBoxes::RecordedBoxes() : m_previous(Dialogs::setThreadPresenter(this)) {}
+
+RecordedBoxes::~RecordedBoxes()
+{
+    Dialogs::setThreadPresenter(m_previous);
+}
+
+BoxButton RecordedBoxes::showBox(const BoxRequest& request)
+{
+    BoxRequest kept = request;
+    kept.owner = nullptr;
+    m_boxes.append(kept);
+    return request.defaultButton;
+}
+
+QList<BoxRequest> RecordedBoxes::take()
+{
+    return std::exchange(m_boxes, {});
+}
+
+} // namespace platform

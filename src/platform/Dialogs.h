@@ -107,8 +107,14 @@ DialogPresenter* setPresenter(DialogPresenter* presenter);
 // without a screen, which writes each box to standard error, answers it with its cancel button and
 // cancels every other request.
 void setDefaultPresenter(DialogPresenter* presenter);
-// The presenter that answers now.
+// Installs presenter (not owned) for the calling thread alone, ahead of every other, and returns the
+// previous one of that thread; nullptr removes it. A thread without windows records its boxes this way
+// for the window's thread to show.
+DialogPresenter* setThreadPresenter(DialogPresenter* presenter);
+// The presenter that answers now on the calling thread.
 DialogPresenter& presenter();
+// How many boxes are open now, one inside another while each waits for its answer.
+int openBoxes();
 
 BoxButton show(const BoxRequest& request);
 void error(const QString& text, QWidget* owner = nullptr);
@@ -120,6 +126,28 @@ std::optional<OutputChoice> chooseOutput(const OutputRequest& request);
 QString openFile(const OpenFileRequest& request);
 
 } // namespace Dialogs
+
+// While it lives, takes the boxes its thread asks for instead of showing them, answering each with its
+// default button; the thread that shows windows shows them later, in order (their owners are dropped).
+class RecordedBoxes : public DialogPresenter
+{
+public:
+    RecordedBoxes();
+    ~RecordedBoxes() override;
+    RecordedBoxes(const RecordedBoxes&) = delete;
+    RecordedBoxes& operator=(const RecordedBoxes&) = delete;
+
+    BoxButton showBox(const BoxRequest& request) override;
+    std::optional<OutputChoice> chooseOutput(const OutputRequest&) override { return std::nullopt; }
+    QString openFile(const OpenFileRequest&) override { return QString(); }
+
+    // The boxes asked for since the last take, oldest first.
+    QList<BoxRequest> take();
+
+private:
+    QList<BoxRequest> m_boxes;
+    DialogPresenter* m_previous = nullptr;
+};
 
 } // namespace platform
 

@@ -165,7 +165,7 @@ void Query::read(const std::function<void(RowCursor& rows)>& reader)
     const DatabaseWait wait;
     close();
     QSqlQuery query = run(Connection::IfLost::SendAgain);
-    RowCursor rows(query);
+    QueryRowCursor rows(query);
     reader(rows);
     query.finish();
     m_open = true;

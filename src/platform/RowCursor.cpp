@@ -7,9 +7,9 @@
 
 namespace platform {
 
-RowCursor::RowCursor(QSqlQuery& query) : m_query(query), m_fields(query.record()) {}
+QueryRowCursor::QueryRowCursor(QSqlQuery& query) : m_query(query), m_fields(query.record()) {}
 
-bool RowCursor::next()
+bool QueryRowCursor::next()
 {
     if (m_query.next())
         return true;
@@ -19,9 +19,17 @@ bool RowCursor::next()
     return false;
 }
 
-QVariant RowCursor::value(int position) const
+QVariant QueryRowCursor::value(int position) const
 {
     return position < 0 ? QVariant() : m_query.value(position);
+}
+
+QStringList QueryRowCursor::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_fields.count(); ++i)
+        names.append(m_fields.fieldName(i));
+    return names;
 }
 
 } // namespace platform

@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
-namespace {
+namespace store {
+
+const QString missingDataLinkStatus =
+    QStringLiteral("DB connection failed - UDL file not found. Also check UDLKEY path ");
 
 QString missingDataLinkText(const QString& udlFolder)
 {
@@ -24,7 +27,7 @@ QString missingDataLinkText(const QString& udlFolder)
         .join(QLatin1Char('\r'));
 }
 
-} // namespace
+} // namespace store
 
 TKBDataModule::TKBDataModule(WorkContext& workContext, CurrentTask& currentTask, QString programFolder,
                              QObject* parent)
@@ -75,8 +78,8 @@ void TKBDataModule::ConnectDatabase()
         m_statusText = platform::connectionStatusText(ADOKbConnect.state(), dataLinkPath);
         m_dbConnected = true;
     } else {
-        platform::Dialogs::warning(missingDataLinkText(m_udlFolder));
-        m_statusText = QStringLiteral("DB connection failed - UDL file not found. Also check UDLKEY path ");
+        platform::Dialogs::warning(store::missingDataLinkText(m_udlFolder));
+        m_statusText = store::missingDataLinkStatus;
     }
 }
 

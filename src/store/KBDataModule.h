@@ -12,6 +12,15 @@
 
 #include <optional>
 
+namespace store {
+
+// What the data module says when the program's folder holds no data-link file: its warning, and the
+// status text.
+QString missingDataLinkText(const QString& udlFolder);
+extern const QString missingDataLinkStatus;
+
+} // namespace store
+
 // The board program's data module: its one database connection, the result sets and queries
 // behind the board, and every statement on tasks and agents. Operations take their inputs from
 // the WorkContext, the CurrentTask and SearchCriterion, report their own failures in an error box

@@ -21,6 +21,7 @@ struct KanbanCard
     bool expandable = true;  // the user may show or hide the text
     // Kept by the model: the key's hash, so that a card is found among many without reading every key.
     quint32 keyHash = 0;
+    bool saving = false; // kept by the model: a write of the card waits for the database's answer
     QString pictureName;
     QColor titleColor = Qt::black;
     int markerSize = 0; // height of the marker along the top edge; 0 shows none

@@ -129,6 +129,9 @@ void KanbanCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool selected = option.state.testFlag(QStyle::State_Selected);
 
     painter->save();
+    // A card whose write waits for the database shows faded until the answer.
+    if (card->saving)
+        painter->setOpacity(0.55);
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(layout.card).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);

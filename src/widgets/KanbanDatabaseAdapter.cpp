@@ -2,25 +2,15 @@
 
 #include "KanbanBoard.h"
 
-#include "platform/RowCursor.h"
 #include "platform/UncaughtErrors.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
 #include <utility>
-#include <vector>
 
 namespace widgets {
 
 namespace {
-
-// Text as a value to match or write: a null text stands for NULL.
-QVariant textValue(const QString& text)
-{
-    return text.isNull() ? QVariant() : QVariant(text);
-}
 
 bool sameText(const QString& a, const QString& b)
 {
@@ -51,39 +41,18 @@ struct CardChange
 KanbanDatabaseAdapter::KanbanDatabaseAdapter(KanbanBoard& board, QObject* parent)
     : QObject(parent), m_board(board)
 {
-    connect(&board.model(), &KanbanModel::cardMoved, this,
-            [this](const KanbanCard& card, int fromColumn, int toColumn, int fromIndex) {
-                writeBack(card, toColumn, fromColumn, fromIndex, card.title, card.text);
-            });
-    connect(
-        &board.model(), &KanbanModel::cardEdited, this,
-        [this](const KanbanCard& card, int column, const QString& titleBefore, const QString& textBefore) {
-            writeBack(card, column, column, -1, titleBefore, textBefore);
-        });
+    connect(&board.model(), &KanbanModel::cardMoved, this, &KanbanDatabaseAdapter::onCardMoved);
+    connect(&board.model(), &KanbanModel::cardEdited, this, &KanbanDatabaseAdapter::onCardEdited);
+    connect(&board.model(), &KanbanModel::dropCompleted, this, &KanbanDatabaseAdapter::onDropCompleted);
     connect(&board, &KanbanBoard::inPlaceEditEnded, this, &KanbanDatabaseAdapter::releaseHeldBack);
 }
 
-KanbanDatabaseAdapter::~KanbanDatabaseAdapter()
-{
-    if (m_dataSet && m_dataSet->rowReader() == this)
-        m_dataSet->setRowReader(nullptr);
-}
+KanbanDatabaseAdapter::~KanbanDatabaseAdapter() = default;
 
-void KanbanDatabaseAdapter::setItemSource(platform::DataSet* dataSet, const ItemSource& source)
+void KanbanDatabaseAdapter::setItemSource(const ItemSource& source, const QStringList& keyFields)
 {
-    if (m_dataSet != dataSet) {
-        if (m_dataSet) {
-            disconnect(m_dataSet, nullptr, this, nullptr);
-            if (m_dataSet->rowReader() == this)
-                m_dataSet->setRowReader(nullptr);
-        }
-        m_dataSet = dataSet;
-        if (m_dataSet) {
-            m_dataSet->setRowReader(this);
-            connect(m_dataSet, &platform::DataSet::closed, this, &KanbanDatabaseAdapter::clear);
-        }
-    }
     m_source = source;
+    m_keyFields = keyFields;
 }
 
 void KanbanDatabaseAdapter::setActive(bool active)
@@ -99,76 +68,117 @@ std::optional<std::map<int, int>> KanbanDatabaseAdapter::takeRowsPerColumn()
 void KanbanDatabaseAdapter::clear()
 {
     m_rowsPerColumn.reset();
+    m_board.model().clearCards();
+}
+
+void KanbanDatabaseAdapter::beginLoad(quint64 load)
+{
+    m_incomingLoad = load;
+    m_incomingFailed = false;
+    m_rowsLoaded = 0;
+    m_incoming.assign(std::size_t(m_board.model().boardColumnCount()), {});
+    m_incomingPerColumn.clear();
     if (m_active)
-        m_board.model().clearCards();
+        emit aboutToLoad();
 }
 
-void KanbanDatabaseAdapter::readRows(platform::RowCursor& rows)
+void KanbanDatabaseAdapter::addLoadedRows(quint64 load, const platform::RowBatch& rows)
 {
-    m_rowsPerColumn.reset();
-    m_heldBack.clear();
-    if (!m_active)
+    if (!m_active || load != m_incomingLoad || m_incomingFailed)
         return;
-    emit aboutToLoad();
-    KanbanModel& model = m_board.model();
-    std::map<int, int> rowsPerColumn;
-    bool complete = false;
-    m_board.beginUpdate();
-    // A load cut short shows no card rather than some.
-    const auto resume = qScopeGuard([&] {
-        if (!complete)
-            model.clearCards();
-        m_board.endUpdate();
+    m_rowsLoaded += int(rows.rows.size());
+    platform::RowBatchCursor cursor(rows);
+    const bool made = platform::runReportingErrors([&] {
+        KanbanCardReader reader(cursor, m_source, m_keyFields, m_mapping);
+        while (cursor.next()) {
+            const std::optional<int> column = reader.column(cursor);
+            if (!column)
+                continue;
+            ++m_incomingPerColumn[*column];
+            if (*column >= 0 && *column < int(m_incoming.size()))
+                m_incoming[std::size_t(*column)].push_back(reader.card(cursor));
+        }
     });
-    model.clearCards();
-    KanbanCardReader reader(rows, m_source, m_dataSet->keyFields(), m_mapping);
-    while (rows.next()) {
-        const std::optional<int> column = reader.column(rows);
-        if (!column)
-            continue;
-        ++rowsPerColumn[*column];
-        if (*column >= 0 && *column < model.boardColumnCount())
-            model.addCard(*column, reader.card(rows));
+    // A card that cannot be made fails the load: it shows no card rather than some.
+    if (!made) {
+        m_incomingFailed = true;
+        m_incoming.clear();
     }
-    complete = true;
-    m_rowsPerColumn = std::move(rowsPerColumn);
 }
 
-void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std::optional<QStringList>& keys)
+void KanbanDatabaseAdapter::finishLoad(quint64 load, bool ok)
 {
-    if (!m_active || !m_dataSet)
+    if (!m_active || load != m_incomingLoad)
         return;
+    m_shownLoad = load;
+    m_heldBack.clear();
     KanbanModel& model = m_board.model();
-    KanbanCardReader reader(rows, m_source, m_dataSet->keyFields(), m_mapping);
-    std::vector<std::pair<std::optional<int>, KanbanCard>> readFirst;
-    QSet<QString> concerned;
-    if (keys) {
-        // A few rows: read first, so that one pass over the board finds all their cards.
-        concerned = QSet<QString>(keys->cbegin(), keys->cend());
-        while (rows.next()) {
-            readFirst.emplace_back(reader.column(rows), reader.card(rows));
-            concerned.insert(readFirst.back().second.key);
-        }
+    if (!ok || m_incomingFailed) {
+        m_incoming.clear();
+        clear();
+        markPending();
+        return;
     }
-    QHash<QString, std::pair<int, int>> shown;
-    if (keys) {
-        shown = model.placesOf(concerned);
-    } else {
-        for (int column = 0; column < model.boardColumnCount(); ++column) {
-            const std::vector<KanbanCard>& cards = model.columnCards(column);
-            for (int index = 0; index < int(cards.size()); ++index)
-                shown.insert(cards[index].key, {column, index});
+    // A card whose write is under way keeps what the user made of it, whatever the load read: its row is
+    // read again once the write was answered.
+    const QHash<QString, std::pair<int, int>> pending = model.placesOf(m_pendingKeys);
+    for (auto place = pending.cbegin(); place != pending.cend(); ++place) {
+        KanbanCard shown = model.columnCards(place->first)[place->second];
+        int at = -1;
+        for (std::vector<KanbanCard>& cards : m_incoming) {
+            const auto found = std::find_if(cards.begin(), cards.end(),
+                                            [&](const KanbanCard& card) { return card.key == place.key(); });
+            if (found != cards.end()) {
+                if (&cards == &m_incoming[std::size_t(place->first)])
+                    at = int(found - cards.begin());
+                cards.erase(found);
+                break;
+            }
         }
+        std::vector<KanbanCard>& column = m_incoming[std::size_t(place->first)];
+        column.insert(at < 0 ? column.end() : column.begin() + at, std::move(shown));
+        m_heldBack.insert(place.key());
     }
+    model.replaceAllCards(std::exchange(m_incoming, {}));
+    m_rowsPerColumn = std::exchange(m_incomingPerColumn, {});
+    markPending();
+}
 
-    // Nothing changes on the board until every row was read, so that a read cut short changes nothing.
-    const QSet<QString> editing = m_board.keysInEditing();
+void KanbanDatabaseAdapter::applyChangedRows(quint64 load, const platform::RowBatch& changed,
+                                             const QStringList& gone)
+{
+    if (!m_active || load != m_shownLoad)
+        return;
+    QSet<QString> spared = m_board.keysInEditing();
+    spared.unite(m_pendingKeys);
+    applyChanges(changed, gone, spared);
+}
+
+void KanbanDatabaseAdapter::applyChanges(const platform::RowBatch& changed, const QStringList& gone,
+                                         const QSet<QString>& spared)
+{
+    KanbanModel& model = m_board.model();
+    platform::RowBatchCursor rows(changed);
+    std::vector<std::pair<std::optional<int>, KanbanCard>> read;
+    QSet<QString> concerned(gone.cbegin(), gone.cend());
+    const bool made = platform::runReportingErrors([&] {
+        KanbanCardReader reader(rows, m_source, m_keyFields, m_mapping);
+        while (rows.next()) {
+            read.emplace_back(reader.column(rows), reader.card(rows));
+            concerned.insert(read.back().second.key);
+        }
+    });
+    if (!made)
+        return;
+    QHash<QString, std::pair<int, int>> shown = model.placesOf(concerned);
+
+    // Nothing changes on the board until every row was looked at.
     std::vector<CardChange> changes;
     const auto decide = [&](std::optional<int> column, KanbanCard card) {
         const bool onBoard = column && *column >= 0 && *column < model.boardColumnCount();
         const auto found = shown.constFind(card.key);
         if (found == shown.cend()) {
-            if (onBoard)
+            if (onBoard && !spared.contains(card.key))
                 changes.push_back({card.key, -1, -1, *column, std::move(card)});
             return;
         }
@@ -176,20 +186,19 @@ void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std
         shown.erase(found);
         const KanbanCard& current = model.columnCards(atColumn)[atIndex];
         card.expanded = current.expanded;
+        card.saving = current.saving;
         if (onBoard && *column == atColumn && sameCard(current, card))
             return;
-        if (editing.contains(card.key))
+        if (spared.contains(card.key))
             m_heldBack.insert(card.key);
         else
             changes.push_back({card.key, atColumn, atIndex, onBoard ? *column : -1, std::move(card)});
     };
-    for (auto& [column, card] : readFirst)
+    for (auto& [column, card] : read)
         decide(column, std::move(card));
-    while (!keys && rows.next())
-        decide(reader.column(rows), reader.card(rows));
-    // Cards of no row read are gone from the set.
+    // Cards of gone keys leave the set.
     for (auto left = shown.cbegin(); left != shown.cend(); ++left) {
-        if (editing.contains(left.key()))
+        if (spared.contains(left.key()))
             m_heldBack.insert(left.key());
         else
             changes.push_back({left.key(), left->first, left->second, -1, {}});
@@ -220,19 +229,20 @@ void KanbanDatabaseAdapter::readChangedRows(platform::RowCursor& rows, const std
                 model.addArrivingCard(change.toColumn, std::move(change.card));
         }
     });
-    QStringList changed;
-    QStringList gone;
+    QStringList changedKeys;
+    QStringList goneKeys;
     for (const CardChange& change : changes)
-        (change.toColumn < 0 ? gone : changed).append(change.key);
-    emit changedElsewhere(changed, gone);
+        (change.toColumn < 0 ? goneKeys : changedKeys).append(change.key);
+    emit changedElsewhere(changedKeys, goneKeys);
 }
 
 void KanbanDatabaseAdapter::releaseHeldBack()
 {
-    const QSet<QString> editing = m_board.keysInEditing();
+    QSet<QString> busy = m_board.keysInEditing();
+    busy.unite(m_pendingKeys);
     QStringList due;
     for (auto key = m_heldBack.begin(); key != m_heldBack.end();) {
-        if (editing.contains(*key)) {
+        if (busy.contains(*key)) {
             ++key;
         } else {
             due.append(*key);
@@ -241,43 +251,6 @@ void KanbanDatabaseAdapter::releaseHeldBack()
     }
     if (!due.isEmpty())
         emit heldBackRowsDue(due);
-}
-
-void KanbanDatabaseAdapter::writeBack(const KanbanCard& card, int column, int columnBefore, int fromIndex,
-                                      const QString& titleBefore, const QString& textBefore)
-{
-    if (!m_active || !m_dataSet)
-        return;
-    m_rowsPerColumn.reset();
-    using platform::ParamType;
-    QList<platform::DataSet::FieldValue> asRead{
-        {m_source.keyField, card.key, ParamType::Text},
-        {m_source.titleField, textValue(titleBefore), ParamType::Text},
-        {m_source.textField, textValue(textBefore), ParamType::Text},
-        {m_source.columnField, columnBefore, ParamType::Integer}};
-    const QStringList otherKeys = otherKeyFields(m_dataSet->keyFields(), m_source);
-    for (qsizetype i = 0; i < otherKeys.size(); ++i)
-        asRead.append({otherKeys.at(i), card.otherKeys.value(i), ParamType::Text});
-    int changed = 0;
-    std::exception_ptr failure;
-    try {
-        changed = m_dataSet->writeFieldsIfUnchanged(
-            asRead, {{m_source.titleField, textValue(card.title), ParamType::Text},
-                     {m_source.textField, textValue(card.text), ParamType::Text},
-                     {m_source.columnField, column, ParamType::Integer}});
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (changed > 0)
-        return;
-    // A card its row did not take goes back as it was read: the board shows only what is stored.
-    const KanbanCard refused = card; // card may be the model's own, which putBack replaces
-    m_board.model().putBack(card.key, column, columnBefore, fromIndex, titleBefore, textBefore);
-    // The failure is told once the board shows the card back as it was.
-    if (failure)
-        platform::runReportingErrors([&] { std::rethrow_exception(failure); });
-    else
-        emit rowChangedElsewhere(refused);
 }
 
 } // namespace widgets

@@ -89,6 +89,7 @@ void KanbanModel::addCard(int column, KanbanCard card)
     if (column < 0 || column >= boardColumnCount())
         return;
     card.keyHash = hashOfKey(card.key);
+    card.saving = m_savingKeys.contains(card.key);
     if (m_updateDepth > 0) {
         m_columns[column].cards.push_back(std::move(card));
         return;
@@ -105,6 +106,41 @@ void KanbanModel::addCard(int column, KanbanCard card)
     if (!c.filter.isEmpty())
         c.shown.push_back(index);
     endInsertRows();
+}
+
+void KanbanModel::replaceAllCards(std::vector<std::vector<KanbanCard>> columns)
+{
+    beginUpdate();
+    for (std::size_t column = 0; column < m_columns.size(); ++column) {
+        Column& c = m_columns[column];
+        c.cards = column < columns.size() ? std::move(columns[column]) : std::vector<KanbanCard>{};
+        c.sortedBy.reset();
+        for (KanbanCard& card : c.cards) {
+            card.keyHash = hashOfKey(card.key);
+            card.saving = m_savingKeys.contains(card.key);
+        }
+    }
+    endUpdate();
+}
+
+void KanbanModel::setSavingKeys(const QSet<QString>& keys)
+{
+    if (keys == m_savingKeys)
+        return;
+    QSet<QString> touched = keys;
+    touched.unite(m_savingKeys);
+    m_savingKeys = keys;
+    const QHash<QString, std::pair<int, int>> places = placesOf(touched);
+    for (auto place = places.cbegin(); place != places.cend(); ++place) {
+        Column& c = m_columns[place->first];
+        c.cards[place->second].saving = keys.contains(place.key());
+        const auto shownAt = std::lower_bound(c.shown.cbegin(), c.shown.cend(), place->second);
+        if (!c.filter.isEmpty() && (shownAt == c.shown.cend() || *shownAt != place->second))
+            continue;
+        const int row = int(c.filter.isEmpty() ? place->second : shownAt - c.shown.cbegin());
+        const QModelIndex changed = cardIndex(place->first, row);
+        emit dataChanged(changed, changed);
+    }
 }
 
 int KanbanModel::cardCount(int column) const
@@ -228,6 +264,7 @@ int KanbanModel::indexOfKey(int column, const QString& key) const
 void KanbanModel::replaceCard(int column, int index, KanbanCard card)
 {
     card.keyHash = hashOfKey(card.key);
+    card.saving = m_savingKeys.contains(card.key);
     Column& c = m_columns[column];
     const auto shownAt = std::lower_bound(c.shown.cbegin(), c.shown.cend(), index);
     const int row = int(c.filter.isEmpty() ? index : shownAt - c.shown.cbegin());
@@ -266,6 +303,7 @@ void KanbanModel::removeCard(int column, int index)
 void KanbanModel::addArrivingCard(int column, KanbanCard card)
 {
     card.keyHash = hashOfKey(card.key);
+    card.saving = m_savingKeys.contains(card.key);
     const Column& c = m_columns[column];
     auto place = c.cards.cend();
     if (c.sortedBy) {
@@ -320,6 +358,7 @@ bool KanbanModel::dropCards(int fromColumn, QList<int> rows, int toColumn, int t
     // Last first: a card put back at its place then lands before those put back earlier.
     for (auto i = moved.size(); i-- > 0;)
         emit cardMoved(moved[i], fromColumn, toColumn, origins[i]);
+    emit dropCompleted();
     return true;
 }
 
@@ -452,8 +491,9 @@ QVariant KanbanModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return shown.title;
     case Qt::ToolTipRole:
-    case Qt::AccessibleDescriptionRole:
         return shown.text;
+    case Qt::AccessibleDescriptionRole:
+        return shown.saving ? shown.text + QStringLiteral(" (being saved)") : shown.text;
     case Qt::EditRole:
         return QStringList{shown.title, shown.text};
     case KeyRole:

@@ -37,6 +37,10 @@ public:
     void endUpdate();
     void clearCards();
     void addCard(int column, KanbanCard card);
+    // Every card at once, column by column, announced as one reset.
+    void replaceAllCards(std::vector<std::vector<KanbanCard>> columns);
+    // The cards of keys are marked as being saved, and no others.
+    void setSavingKeys(const QSet<QString>& keys);
 
     // Cards a column shows; rows count shown cards only.
     int cardCount(int column) const;
@@ -101,6 +105,8 @@ signals:
     // Once a drop is complete, for each card, the last first. fromIndex: the card's place among the
     // cards of fromColumn that stayed, where putBack() returns it to the place it left.
     void cardMoved(const widgets::KanbanCard& card, int fromColumn, int toColumn, int fromIndex);
+    // After the cardMoved of every card of one drop.
+    void dropCompleted();
     // titleBefore, textBefore: what the card held before the edit.
     void cardEdited(const widgets::KanbanCard& card, int column, const QString& titleBefore,
                     const QString& textBefore);
@@ -131,6 +137,7 @@ private:
     void insertCard(int column, int index, KanbanCard card);
 
     std::vector<Column> m_columns;
+    QSet<QString> m_savingKeys;
     int m_updateDepth = 0;
     quint64 m_generation = 0; // changes with every batch, so a drag begun before a reload is refused
 };

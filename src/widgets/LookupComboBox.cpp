@@ -14,7 +14,7 @@
 namespace widgets {
 
 LookupComboBox::LookupComboBox(QWidget* parent)
-    : QWidget(parent), m_listModel(new DataSetTableModel(this)), m_gridModel(new LookupGridModel(this))
+    : QWidget(parent), m_listModel(new RowTableModel(this)), m_gridModel(new LookupGridModel(this))
 {
     installLookupAccessibility();
     m_gridModel->setSourceModel(m_listModel);
@@ -44,12 +44,12 @@ LookupComboBox::LookupComboBox(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void LookupComboBox::setListSource(platform::DataSet* dataSet)
+void LookupComboBox::setListSource(platform::RowBatch rows)
 {
-    m_listModel->setDataSet(dataSet);
+    m_listModel->setRows(std::move(rows));
 }
 
-void LookupComboBox::setListColumn(const DataSetColumn& column, int width)
+void LookupComboBox::setListColumn(const RowTableColumn& column, int width)
 {
     m_listModel->setColumns({column});
     m_dropDown->grid()->horizontalHeader()->setDefaultSectionSize(width);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSetTableModel.h"
 #include "LookupGridModel.h"
+#include "RowTableModel.h"
 
 #include <QPersistentModelIndex>
 #include <QWidget>
@@ -9,16 +9,12 @@
 class QLineEdit;
 class QToolButton;
 
-namespace platform {
-class DataSet;
-}
-
 namespace widgets {
 
 class LengthLimit;
 class LookupDropDown;
 
-// An editable combo box whose drop-down is a grid over the held rows of a result set: one
+// An editable combo box whose drop-down is a grid over rows read from the database: one
 // shown column under a title row, sorted on that column, and a key field read from the row
 // chosen. Typing is limited to a number of characters; text set by code is kept whole.
 // Alt+Down, F4 or Down opens the drop-down; there the arrows move, Enter or a click chooses,
@@ -29,10 +25,10 @@ class LookupComboBox : public QWidget
 public:
     explicit LookupComboBox(QWidget* parent = nullptr);
 
-    // The rows offered, followed as the set is opened and closed; the set is not owned.
-    void setListSource(platform::DataSet* dataSet);
+    // The rows offered.
+    void setListSource(platform::RowBatch rows);
     // The shown column, whose header is the title row's text and the accessible names' base.
-    void setListColumn(const DataSetColumn& column, int width);
+    void setListColumn(const RowTableColumn& column, int width);
     void setKeyField(const QString& field) { m_keyField = field; }
 
     void setDropDownSize(QSize size);
@@ -67,7 +63,7 @@ private:
     void chooseRow(int row);
     void keepTypedTextWithinLimit();
 
-    DataSetTableModel* m_listModel = nullptr;
+    RowTableModel* m_listModel = nullptr;
     LookupGridModel* m_gridModel = nullptr;
     QLineEdit* m_edit = nullptr;
     LengthLimit* m_lengthLimit = nullptr;

@@ -41,7 +41,7 @@ QString demoCompany()
 BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, bool withDataLink,
                          const QByteArray& moreSettings)
     : database(backend, content), folder(QDir::tempPath() + QStringLiteral("/kanban board XXXXXX")),
-      programFolder(folder.path() + QLatin1Char('/')), module(work, task, programFolder)
+      programFolder(folder.path() + QLatin1Char('/')), requests(programFolder)
 {
     if (!database.isValid() || !folder.isValid())
         return;
@@ -54,9 +54,8 @@ BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, boo
             programFolder + QStringLiteral("ZRVeloraGallery.ini"),
             QStringLiteral("[ZRVELORA GALLERY]\nZRVLGALLERYHOME=%1gallery/\n").arg(programFolder).toUtf8()))
         return;
-    if (!createDataModule(module))
-        return;
-    window = std::make_unique<TfrmKanban>(module, work, task, programFolder);
+    requests.connectDatabase();
+    window = std::make_unique<TfrmKanban>(requests, work, task, programFolder);
     window->FormCreate();
     window->setMailComposer(handover, [this] { composerOpenings.append(handover); });
     ready = true;
@@ -65,7 +64,13 @@ BoardWindow::BoardWindow(testlib::Backend backend, testlib::Content content, boo
 bool BoardWindow::show()
 {
     window->show();
-    return QTest::qWaitForWindowExposed(window.get());
+    return QTest::qWaitForWindowExposed(window.get()) && settle();
+}
+
+bool BoardWindow::settle()
+{
+    const auto* adapter = window->findChild<widgets::KanbanDatabaseAdapter*>();
+    return QTest::qWaitFor([&] { return !requests.isBusy() && !adapter->hasWritesUnderWay(); });
 }
 
 widgets::KanbanBoard& BoardWindow::board() const
@@ -190,43 +195,56 @@ bool BoardWindow::chooseConsultant(const QString& name)
 
 Colleague::Colleague(BoardWindow& of)
     : folder(QDir::tempPath() + QStringLiteral("/kanban colleague XXXXXX")),
-      programFolder(folder.path() + QLatin1Char('/')), module(work, task, programFolder),
-      board(std::make_unique<widgets::KanbanBoard>())
+      programFolder(folder.path() + QLatin1Char('/')), module(work, task, programFolder)
 {
     work.CompanyCode = demoCompany();
     if (!of.isReady() || !folder.isValid() || of.database.writeDataLinkFile(programFolder).isEmpty())
         return;
     if (!createDataModule(module))
         return;
-    for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
-        board->addColumn(QString::fromLatin1(header), Qt::blue);
-    adapter = new widgets::KanbanDatabaseAdapter(*board, board.get());
-    const widgets::KanbanItemSource source{QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"),
-                                           QStringLiteral("KBText"), QStringLiteral("KBColumnNo")};
-    adapter->setActive(true);
-    adapter->setItemSource(&module.ADOKBDataSet, source);
-    QObject::connect(&module, &TKBDataModule::itemSourceReset, adapter,
-                     [this, source] { adapter->setItemSource(&module.ADOKBDataSet, source); });
+    module.ADOKBDataSet.setUpdateTarget(QStringLiteral("VL_KANBAN"),
+                                        {QStringLiteral("KBGuidKey"), QStringLiteral("KBCoId")});
     ready = module.DbConnected();
 }
 
-bool Colleague::load()
+bool Colleague::writeBack(const QString& key,
+                          const std::function<void(QList<platform::DataSet::FieldValue>&)>& change)
 {
-    return module.FetchItems();
+    using platform::ParamType;
+    platform::Query stored(module.ADOKbConnect);
+    stored.setText(
+        QStringLiteral("SELECT KBTitle, KBText, KBColumnNo FROM VL_KANBAN WHERE KBGuidKey = :PKey"));
+    stored.setParam(QStringLiteral("PKey"), key, ParamType::Text);
+    try {
+        stored.open();
+        if (stored.eof())
+            return false;
+        const QList<platform::DataSet::FieldValue> asRead{
+            {QStringLiteral("KBGuidKey"), key, ParamType::Text},
+            {QStringLiteral("KBTitle"), stored.fieldByName(QStringLiteral("KBTitle")), ParamType::Text},
+            {QStringLiteral("KBText"), stored.fieldByName(QStringLiteral("KBText")), ParamType::Text},
+            {QStringLiteral("KBColumnNo"), stored.fieldByName(QStringLiteral("KBColumnNo")),
+             ParamType::Integer},
+            {QStringLiteral("KBCoId"), demoCompany(), ParamType::Text}};
+        QList<platform::DataSet::FieldValue> values(asRead.cbegin() + 1, asRead.cbegin() + 4);
+        change(values);
+        return module.ADOKBDataSet.writeFieldsIfUnchanged(asRead, values) == 1;
+    } catch (const std::exception& error) {
+        QTest::qFail(error.what(), __FILE__, __LINE__);
+        return false;
+    }
 }
 
 bool Colleague::move(const QString& key, int column)
 {
-    const auto [from, row] = placeOf(*board, key);
-    return from >= 0 && board->dropCards(from, {row}, column, -1) && placeOf(*board, key).first == column;
+    return writeBack(key,
+                     [column](QList<platform::DataSet::FieldValue>& values) { values[2].value = column; });
 }
 
 bool Colleague::editInPlace(const QString& key, const QString& title)
 {
-    const auto [column, row] = placeOf(*board, key);
-    return column >= 0 && board->editCard(column, row, title, board->model().card(column, row).text) &&
-           placeOf(*board, key).first == column &&
-           board->model().card(column, placeOf(*board, key).second).title == title;
+    return writeBack(key,
+                     [&title](QList<platform::DataSet::FieldValue>& values) { values[0].value = title; });
 }
 
 QString Colleague::add(const QString& title)

@@ -5,6 +5,7 @@
 
 #include "board/FrmKanban.h"
 #include "mail/MailHandover.h"
+#include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
 #include "store/KBDataModule.h"
 #include "store/WorkContext.h"
@@ -32,8 +33,11 @@ struct BoardWindow
     explicit BoardWindow(testlib::Backend backend, testlib::Content content = testlib::Content::Demo,
                          bool withDataLink = true, const QByteArray& moreSettings = {});
     bool isReady() const { return ready; }
-    // Shows the window, which loads the board; returns once it is exposed.
+    // Shows the window, which loads the board; returns once it is exposed and the board is loaded.
     bool show();
+    // Waits until the database side answered everything asked of it and no card waits to be written;
+    // false when that took too long.
+    bool settle();
 
     widgets::KanbanBoard& board() const;
     widgets::BarChart& chart() const;
@@ -68,7 +72,7 @@ struct BoardWindow
     QString programFolder;
     WorkContext work;
     CurrentTask task;
-    TKBDataModule module;
+    store::BoardRequests requests;
     std::unique_ptr<TfrmKanban> window;
     // The composer stands in as a record of what it was handed each time it opened.
     mail::MailHandover handover;
@@ -77,17 +81,14 @@ struct BoardWindow
 };
 
 // Another user of the board window's database, with a connection and a program folder of its own:
-// its writes go through the task store's operations and, for moves and in-place edits, through a board
-// of its own bound to its data module, as a colleague's board writes. Its board has no window and no
-// guard; it loads when asked.
+// its writes go through the task store's operations and, for moves and in-place edits, through the
+// conditional write of a board's cards, with the task as stored read just before.
 struct Colleague
 {
     explicit Colleague(BoardWindow& of);
     bool isReady() const { return ready; }
 
-    // Loads its board.
-    bool load();
-    // Through its board: the task moves to column, or gets title in place. True once stored.
+    // As a board's write-back: the task moves to column, or gets title in place. True once stored.
     bool move(const QString& key, int column);
     bool editInPlace(const QString& key, const QString& title);
     // Through the store, as its task editor saves and deletes: a new task in "To Do" (its key returned,
@@ -101,9 +102,12 @@ struct Colleague
     WorkContext work;
     CurrentTask task;
     TKBDataModule module;
-    std::unique_ptr<widgets::KanbanBoard> board;
-    widgets::KanbanDatabaseAdapter* adapter = nullptr;
     bool ready = false;
+
+private:
+    // The task's title, text and column as stored now, and its new ones, written back if still so.
+    bool writeBack(const QString& key,
+                   const std::function<void(QList<platform::DataSet::FieldValue>&)>& change);
 };
 
 QString demoCompany();

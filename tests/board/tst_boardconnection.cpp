@@ -42,6 +42,8 @@ QString selectFirstTask(BoardWindow& w, const QString& typedTitle = QString())
         return QString();
     if (!typedTitle.isEmpty()) {
         w.control<QPushButton>("btnKBEditTask")->click();
+        if (!w.settle())
+            return QString();
         w.control<QLineEdit>("edtKBTaskTitle")->setText(typedTitle);
     }
     return key;
@@ -156,6 +158,7 @@ private slots:
                 w.board().dropCards(0, {w.cardPlace(key).second}, 1, -1);
         };
         act();
+        QVERIFY(w.settle());
 
         QCOMPARE(dialogs.boxes().size(), 1);
         const QString message = dialogs.texts().first();
@@ -175,6 +178,7 @@ private slots:
 
         // Once the colleague is done, the same action goes through.
         act();
+        QVERIFY(w.settle());
         QCOMPARE(dialogs.boxes().size(), 1);
         if (saving)
             QVERIFY(w.taskRow(key).value("KBTitle").toString().startsWith("Typed while locked"));
@@ -203,6 +207,7 @@ private slots:
 
         QVERIFY(loseTheConnection(w, restart));
         w.control<QPushButton>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QCOMPARE(w.shownKeys().size(), w.keysWhere("KBColumnNo BETWEEN 0 AND 3").size());
 
@@ -210,13 +215,16 @@ private slots:
         QVERIFY(loseTheConnection(w, restart));
         QVERIFY(w.selectCard(moved));
         QVERIFY(w.board().dropCards(0, {w.cardPlace(moved).second}, 1, -1));
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QCOMPARE(w.taskRow(moved).value("KBColumnNo").toInt(), 1);
 
         w.control<QPushButton>("btnKBEditTask")->click();
+        QVERIFY(w.settle());
         w.control<QLineEdit>("edtKBTaskTitle")->setText("Saved after a loss");
         QVERIFY(loseTheConnection(w, restart));
         w.control<QPushButton>("btnKBAddTask")->click();
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QVERIFY(w.taskRow(moved).value("KBTitle").toString().startsWith("Saved after a loss"));
 
@@ -225,6 +233,7 @@ private slots:
         const auto [column, row] = w.cardPlace(moved);
         QVERIFY(loseTheConnection(w, restart));
         QVERIFY(w.board().model().editCard(column, row, "Edited in place", "Its text"));
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QCOMPARE(w.taskRow(moved).value("KBTitle").toString(), QString("Edited in place"));
         QCOMPARE(w.board().model().card(column, row).title, QString("Edited in place"));
@@ -243,23 +252,25 @@ private slots:
         QVERIFY(!key.isEmpty());
         const QSqlRecord before = w.taskRow(key);
         auto* title = w.control<QLineEdit>("edtKBTaskTitle");
-        QSignalSpy states(&w.module.ADOKbConnect, &platform::Connection::stateChanged);
+        QSignalSpy states(&w.requests, &store::BoardRequests::connectionStatusChanged);
         QVERIFY(holdTheRow(w, key));
         {
             const SessionEnder ender(w.direct());
             w.control<QPushButton>("btnKBAddTask")->click();
         }
+        QVERIFY(w.settle());
 
         QCOMPARE(w.dialogs.boxes().size(), 1);
         QVERIFY2(w.dialogs.texts().first().startsWith(updateFailure), qPrintable(w.dialogs.texts().first()));
         QCOMPARE(title->text(), QString("Typed before the loss"));
         QCOMPARE(w.window->EditMode, QString("KBChange"));
         QCOMPARE(states.count(), 2);
-        QCOMPARE(w.module.ADOKbConnect.state(), platform::Connection::State::Open);
+        QVERIFY(w.window->statusPanelText(0).startsWith("DB connection OK"));
         QVERIFY(w.execDirect("ROLLBACK"));
         QCOMPARE(w.taskRow(key), before);
 
         w.control<QPushButton>("btnKBAddTask")->click();
+        QVERIFY(w.settle());
         QCOMPARE(w.dialogs.boxes().size(), 1);
         QVERIFY(w.taskRow(key).value("KBTitle").toString().startsWith("Typed before the loss"));
     }
@@ -276,6 +287,7 @@ private slots:
         QVERIFY(w.database.endOtherSessions());
 
         w.control<QPushButton>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
 
         QVERIFY(!w.dialogs.boxes().isEmpty());
         QCOMPARE(w.window->statusPanelText(0),
@@ -284,6 +296,7 @@ private slots:
         QVERIFY(w.database.allowConnections(true));
         w.dialogs.clear();
         w.control<QPushButton>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         QCOMPARE(w.window->statusPanelText(0), "DB connection OK - " + dataLink);
         QCOMPARE(w.shownKeys().size(), w.keysWhere("KBColumnNo BETWEEN 0 AND 3").size());

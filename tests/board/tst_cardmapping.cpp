@@ -27,7 +27,7 @@ widgets::KanbanCard mapped(const QVariantMap& values, board::CardPictures& pictu
     widgets::KanbanCard card;
     if (!query.exec())
         return card;
-    platform::RowCursor row(query);
+    platform::QueryRowCursor row(query);
     const board::TaskCardFields at(row);
     if (row.next())
         board::KBDBAdapterFieldsToItem(row, at, card, pictures, galleryHome);

@@ -4,6 +4,8 @@
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
 
+#include <QApplication>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -88,17 +90,21 @@ private slots:
         if (!otherUser.isEmpty())
             QVERIFY(w.execDirect(otherUser.arg(key)));
         const QSqlRecord stored = w.taskRow(key);
-        QSignalSpy reloaded(&w.module.ADOKBDataSet, &platform::DataSet::opened);
+        QSignalSpy reloaded(&w.requests, &store::BoardRequests::loadFinished);
 
         QVERIFY(w.selectCard(key));
-        const bool dropped = w.board().dropCards(0, {1}, toColumn, -1);
+        // The board shows the move at once; the guard's answer follows.
+        QVERIFY(w.board().dropCards(0, {1}, toColumn, -1));
+        QVERIFY(w.settle());
 
-        QCOMPARE(dropped, message.isEmpty());
         QCOMPARE(w.dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         if (!message.isEmpty()) {
             QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Information);
-            QCOMPARE(w.shownKeys(0), column0);
             QCOMPARE(w.taskRow(key), stored);
+            // The card shows what the database holds, where the move left it unchanged.
+            QCOMPARE(w.cardPlace(key).first, stored.isEmpty() ? -1 : stored.value("KBColumnNo").toInt());
+            if (w.cardPlace(key).first == 0)
+                QCOMPARE(w.shownKeys(0), column0);
             return;
         }
         QCOMPARE(storedColumn(w, key), toColumn);
@@ -112,28 +118,32 @@ private slots:
         QCOMPARE(w.task.TargetColumnNo, toColumn);
     }
 
-    // Another user's change between the guard's check and the write-back is never overwritten.
-    void aChangeAfterTheCheckIsKept_data()
+    // Another user's change made while the card is dropped is never overwritten: the guard or the
+    // conditional write refuses it.
+    void aChangeWhileDroppingIsKept_data()
     {
         testlib::addBackendColumn();
         QTest::addColumn<QString>("otherUser");
+        QTest::addColumn<QString>("message");
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
             testlib::newBackendRow("a new title", backend)
-                << "UPDATE VL_KANBAN SET KBTitle = 'Changed meanwhile' WHERE KBGuidKey = '%1'";
+                << "UPDATE VL_KANBAN SET KBTitle = 'Changed meanwhile' WHERE KBGuidKey = '%1'" << updatedText;
             testlib::newBackendRow("the title in other letter case", backend)
-                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'";
+                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << updatedText;
             testlib::newBackendRow("the text emptied to NULL", backend)
-                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'";
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << updatedText;
             testlib::newBackendRow("moved to the same column", backend)
-                << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'";
-            testlib::newBackendRow("deleted", backend) << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'";
+                << "UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = '%1'" << updatedText;
+            testlib::newBackendRow("deleted", backend)
+                << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << updatedOrThereText;
         }
     }
 
-    void aChangeAfterTheCheckIsKept()
+    void aChangeWhileDroppingIsKept()
     {
         QFETCH(Backend, backend);
         QFETCH(QString, otherUser);
+        QFETCH(QString, message);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         BoardWindow w(backend);
         QVERIFY(w.isReady());
@@ -141,7 +151,7 @@ private slots:
         const QStringList column1 = w.shownKeys(1);
         const QString key = column1.at(1);
         QSqlRecord theirs;
-        // Runs after the window's guard has let the drop through.
+        // Runs as the card is dropped, before the database side looks at it.
         connect(&w.board(), &widgets::KanbanBoard::beforeDropItem, this,
                 [&](widgets::KanbanDropEvent* event) {
                     if (event->canDrop && w.execDirect(otherUser.arg(key)))
@@ -150,11 +160,16 @@ private slots:
         QVERIFY(w.selectCard(key));
 
         QVERIFY(w.board().dropCards(1, {1}, 2, -1));
+        QVERIFY(w.settle());
 
-        QCOMPARE(w.shownKeys(1), column1);
         QCOMPARE(w.taskRow(key), theirs);
-        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(w.dialogs.texts(), QStringList{message});
         QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Information);
+        // The card shows their change.
+        QCOMPARE(w.cardPlace(key).first, theirs.isEmpty() ? -1 : theirs.value("KBColumnNo").toInt());
+        if (!theirs.isEmpty())
+            QCOMPARE(w.board().model().card(w.cardPlace(key).first, w.cardPlace(key).second).title,
+                     theirs.value("KBTitle").toString());
     }
 
     // The guard examines the card last selected; the other cards of the drag are kept by the write-back.
@@ -179,19 +194,24 @@ private slots:
         QVERIFY(w.selectCard(examined));
 
         QVERIFY(w.board().dropCards(0, {0, 1, 2, 3}, 1, -1));
+        QVERIFY(w.settle());
 
         QCOMPARE(storedColumn(w, movedElsewhere), 3);
         QCOMPARE(w.taskRow(retitled).value("KBTitle").toString(), QString("Theirs"));
         QCOMPARE(storedColumn(w, retitled), 0);
         QCOMPARE(storedColumn(w, column0.at(1)), 1);
         QCOMPARE(storedColumn(w, examined), 1);
-        // The refused cards stand where they stood, in their order.
+        // The refused cards show what is stored: the retitled one where it stood, the other where its
+        // colleague put it.
         QStringList expected = column0;
         expected.removeAll(column0.at(1));
         expected.removeAll(examined);
+        expected.removeAll(movedElsewhere);
         QCOMPARE(w.shownKeys(0), expected);
+        QCOMPARE(w.cardPlace(movedElsewhere).first, 3);
+        QCOMPARE(w.board().model().card(0, w.cardPlace(retitled).second).title, QString("Theirs"));
         QCOMPARE(w.shownKeys(1).mid(w.shownKeys(1).size() - 2), (QStringList{column0.at(1), examined}));
-        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
         QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
@@ -218,17 +238,21 @@ private slots:
         QVERIFY(column2.size() > row + 1);
         const QString key = column2.at(row);
         QVERIFY(w.board().editCard(2, row, "Mine", "My text"));
+        QVERIFY(w.settle());
         QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
 
-        QVERIFY(w.execDirect(QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(key)));
+        QVERIFY(
+            w.execDirect(QString("UPDATE VL_KANBAN SET KBText = 'Theirs' WHERE KBGuidKey = '%1'").arg(key)));
         QVERIFY(w.board().editCard(2, row, "Mine again", "My text"));
+        QVERIFY(w.settle());
 
         QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Mine"));
-        QCOMPARE(storedColumn(w, key), 3);
+        QCOMPARE(w.taskRow(key).value("KBText").toString(), QString("Theirs"));
+        // Back where it stood, with what is stored.
         QCOMPARE(w.shownKeys(2), column2);
         QCOMPARE(w.board().model().card(2, row).title, QString("Mine"));
-        QCOMPARE(w.board().model().card(2, row).key, key);
-        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
+        QCOMPARE(w.board().model().card(2, row).text, QString("Theirs"));
+        QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
     }
 
     void theKeyboardMovesTheSelectedCard_data() { testlib::addBackendRows(); }
@@ -249,23 +273,29 @@ private slots:
         };
 
         press(Qt::Key_Right);
-        QCOMPARE(storedColumn(w, key), 2);
         QCOMPARE(w.cardPlace(key).first, 2);
+        QVERIFY(w.settle());
+        QCOMPARE(storedColumn(w, key), 2);
         QCOMPARE(w.window->LastSelectedKey, key);
+        // A second move waits for the first's answer.
         press(Qt::Key_Left);
         press(Qt::Key_Left);
+        QCOMPARE(w.cardPlace(key).first, 0);
+        QVERIFY(w.settle());
         QCOMPARE(storedColumn(w, key), 0);
         QCOMPARE(w.cardPlace(key).first, 0);
         QCOMPARE(QApplication::focusWidget(), w.board().columnView(0));
         press(Qt::Key_Left); // no column further left
+        QVERIFY(w.settle());
         QCOMPARE(storedColumn(w, key), 0);
         QVERIFY(w.dialogs.boxes().isEmpty());
 
-        // The same guard as a drop.
+        // The same guard as a drop; the card then shows where the other user put it.
         QVERIFY(w.execDirect(QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'").arg(key)));
         press(Qt::Key_Right);
+        QVERIFY(w.settle());
         QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
-        QCOMPARE(w.cardPlace(key).first, 0);
+        QCOMPARE(w.cardPlace(key).first, 3);
         QCOMPARE(storedColumn(w, key), 3);
     }
 

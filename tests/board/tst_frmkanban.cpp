@@ -35,6 +35,7 @@ void search(BoardWindow& w, const QString& option, const QString& criterion)
     w.window->findChild<QComboBox*>("cboKBSearch")->setEditText(option);
     w.window->findChild<QLineEdit*>("edtKBsearchCrit")->setText(criterion);
     w.window->findChild<QToolButton*>("btnKBSearch")->click();
+    QVERIFY(w.settle());
 }
 
 // Each bar of the chart as its text and its two colours.
@@ -96,10 +97,11 @@ private slots:
         testlib::ScriptedDialogs dialogs;
         WorkContext workContext;
         CurrentTask currentTask;
-        TKBDataModule dataModule(workContext, currentTask, programFolder);
-        dataModule.DataModuleCreate();
-        TfrmKanban window(dataModule, workContext, currentTask, programFolder);
+        store::BoardRequests requests(programFolder);
+        requests.connectDatabase();
+        TfrmKanban window(requests, workContext, currentTask, programFolder);
         window.FormCreate();
+        QVERIFY(QTest::qWaitFor([&] { return !requests.isBusy(); }));
 
         QCOMPARE(window.windowTitle(), QString("VL-KANBAN"));
         QCOMPARE(window.statusPanelText(0), withDataLink ? "DB connection OK - " + dataLink : QString());
@@ -412,7 +414,8 @@ private slots:
     {
         QFETCH(Backend, backend);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend, testlib::Content::Tables);
+        BoardWindow w(backend, testlib::Content::Tables, true,
+                      "[LIVEUPDATE]\nColleagues=0\nOtherPrograms=0\n");
         QVERIFY(w.isReady());
         QSqlQuery fill(w.direct());
         // Rows outside the board's columns get no bar, the first of them included.
@@ -431,29 +434,33 @@ private slots:
                               .arg(column)));
         }
         QVERIFY(w.show());
-        // Counted from the rows just loaded, the company's whole set: no statistics statement was sent.
-        const QString statisticsStatement =
-            store::statements::taskStatistics().textFor(platform::Dialect::SqlServer);
-        QVERIFY(w.module.VLQuery.text() != statisticsStatement);
         const QStringList bars{"To-Do: 2 #000080 #a6c9f0", "Completed: 3 #ff0000 #ffa8a8"};
         QCOMPARE(barLooks(w), bars);
         QCOMPARE(w.chart().findChildren<QWidget*>().first()->accessibleName(), QString("To-Do: 2"));
-        // The statement, as written, gives the same bars.
+        // While the cards are the company's every task, they give the counts: a task added behind the
+        // board's back (live updating is off) is not counted, as it is not shown.
+        QVERIFY(fill.exec(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                  "KBTextBGColor, KBPriority) VALUES ('t8', '%1', 0, 'T', 'X', -1, 'High')")
+                              .arg(boardtest::demoCompany())));
         w.window->findChild<QPushButton*>("btnShowStats")->click();
-        QCOMPARE(w.module.VLQuery.text(), statisticsStatement);
+        QVERIFY(w.settle());
         QCOMPARE(barLooks(w), bars);
 
-        // A search narrows the cards, not the counts.
-        search(w, "Priority", "H");
-        QCOMPARE(w.shownKeys(), QStringList());
+        // A search narrows the cards, not the counts, which the statistics statement then gives.
+        search(w, "Priority", "Low");
+        QCOMPARE(w.shownKeys().size(), 5);
         w.window->findChild<QPushButton*>("btnShowStats")->click();
-        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Completed: 3"}));
+        QVERIFY(w.settle());
+        QCOMPARE(w.chartBars(), (QStringList{"To-Do: 3", "Completed: 3"}));
+        QVERIFY(w.execDirect("DELETE FROM VL_KANBAN WHERE KBGuidKey = 't8'"));
 
-        // A card moved on the board is stored and counted at once.
+        // A card moved on the board is counted at once, and stored.
         w.window->findChild<QPushButton*>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
         w.board().selectCard(3, 0);
         QVERIFY(w.board().dropCards(3, {0}, 1, -1));
         QCOMPARE(w.chartBars(), (QStringList{"To-Do: 2", "Doing: 1", "Completed: 2"}));
+        QVERIFY(w.settle());
         QCOMPARE(w.keysWhere("KBColumnNo = 1"), w.shownKeys(1));
         QVERIFY(w.dialogs.boxes().isEmpty());
     }

@@ -3,7 +3,6 @@
 
 #include "BoardTestSupport.h"
 
-#include "store/TaskWatch.h"
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumn.h"
@@ -62,11 +61,6 @@ Placement onBoard(BoardWindow& w)
     return cards;
 }
 
-store::TaskWatch& watch(BoardWindow& w)
-{
-    return *w.window->taskWatch();
-}
-
 widgets::KanbanDatabaseAdapter& adapter(BoardWindow& w)
 {
     return *w.window->findChild<widgets::KanbanDatabaseAdapter*>();
@@ -76,7 +70,8 @@ widgets::KanbanDatabaseAdapter& adapter(BoardWindow& w)
 // PostgreSQL's are told; QTRY_ then waits for the notice.
 void lookNow(BoardWindow& w)
 {
-    watch(w).checkColleagues();
+    w.requests.lookForChanges();
+    QVERIFY(w.settle());
 }
 
 // The card at the top of a column's view: its key and how far from the view's top it stands.
@@ -128,10 +123,10 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const QString key = w.shownKeys(1).first();
         QSignalSpy resets(&w.board().model(), &QAbstractItemModel::modelReset);
-        QSignalSpy loads(&w.module.ADOKBDataSet, &platform::DataSet::opened);
+        QSignalSpy loads(&w.requests, &store::BoardRequests::loadFinished);
         const Placement before = onBoard(w);
 
         if (change == "added")
@@ -164,7 +159,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         widgets::KanbanBoard& board = w.board();
         // Selected: a card of "Complete".
         const QString selected = w.shownKeys(3).at(1);
@@ -215,7 +210,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const QStringList high = w.keysWhere("KBPriority = 'High'");
         const QStringList low = w.keysWhere("KBPriority = 'Low'");
         QVERIFY(high.size() >= 2 && !low.isEmpty());
@@ -246,7 +241,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const QString key = w.shownKeys(1).first();
         const QString title = w.board().model().card(1, 0).title;
         widgets::KanbanColumnView* view = w.board().columnView(1);
@@ -280,7 +275,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const QString key = w.shownKeys(2).at(1);
         QVERIFY(w.selectCard(key));
         QCOMPARE(w.control<QLabel>("lblGuidKey")->text(), key);
@@ -307,7 +302,7 @@ private slots:
         QVERIFY(w.show());
         Colleague colleague(w);
         QVERIFY(colleague.isReady());
-        QSignalSpy updates(&watch(w), &store::TaskWatch::tasksChanged);
+        QSignalSpy updates(&w.requests, &store::BoardRequests::tasksChangedElsewhere);
         QSignalSpy applied(&adapter(w), &widgets::KanbanDatabaseAdapter::changedElsewhere);
         QSignalSpy resets(&w.board().model(), &QAbstractItemModel::modelReset);
 
@@ -365,22 +360,21 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const Placement before = onBoard(w);
         QVERIFY(colleague.move(w.shownKeys(0).first(), 2));
 
-        watch(w).checkColleagues();
-        watch(w).checkOtherPrograms();
-        QCoreApplication::processEvents();
+        lookNow(w);
 
         QCOMPARE(onBoard(w), before);
         if (backend == Backend::Postgres) {
-            // No notice reaches the board: it does not listen.
-            QSqlQuery listening(w.module.ADOKbConnect.database());
-            QVERIFY(listening.exec("SELECT pg_listening_channels()"));
+            // No notice reaches the board: no session of it listens.
+            QSqlQuery listening(w.direct());
+            QVERIFY(listening.exec("SELECT 1 FROM pg_stat_activity WHERE query ILIKE 'LISTEN%'"));
             QVERIFY(!listening.next());
         }
         w.control<QPushButton>("btnKBRefresh")->click();
+        QVERIFY(w.settle());
         QCOMPARE(onBoard(w), stored(w));
     }
 
@@ -432,12 +426,12 @@ private slots:
             QString("UPDATE VL_KANBAN SET KBTitle = 'Changed meanwhile' WHERE KBGuidKey = '%1'").arg(key)));
 
         QVERIFY(w.database.allowConnections(true));
-        watch(w).checkOtherPrograms();
+        lookNow(w);
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(w.window->statusPanelText(2).isEmpty());
         // Listening again: a colleague's move arrives as a notice.
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         QVERIFY(colleague.move(w.shownKeys(1).first(), 3));
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(w.dialogs.texts().isEmpty());
@@ -469,7 +463,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         widgets::KanbanModel& model = w.board().model();
         const QString key = w.shownKeys(0).at(2);
         QVERIFY(w.selectCard(key));
@@ -511,7 +505,7 @@ private slots:
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
-        QVERIFY(colleague.isReady() && colleague.load());
+        QVERIFY(colleague.isReady());
         const QString key = w.shownKeys(0).first();
         // Before this board has heard of it.
         QVERIFY(colleague.move(key, 2));

@@ -3,8 +3,8 @@
 #include "mail/MailHandover.h"
 #include "mail/SmtpMailSystem.h"
 #include "ScriptedDialogs.h"
+#include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
-#include "store/KBDataModule.h"
 #include "store/WorkContext.h"
 
 #include <QTemporaryDir>
@@ -81,12 +81,11 @@ private slots:
     {
         testlib::ScriptedDialogs dialogs;
         QTemporaryDir folder; // holds no mail settings
-        WorkContext work;
         CurrentTask task;
-        TKBDataModule dataModule(work, task, folder.path());
+        store::BoardRequests requests(folder.path());
         mail::MailHandover handover;
         mail::SmtpMailSystem mailSystem(handover, folder.path());
-        mail::TfrmEmailClient composer(dataModule, task, handover, mailSystem);
+        mail::TfrmEmailClient composer(requests, task, handover, mailSystem);
         bool shown = false;
         // Closes the composer should it open, so that a failure cannot hang the test.
         QTimer::singleShot(0, &composer, [&] {

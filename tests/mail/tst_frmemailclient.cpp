@@ -4,6 +4,7 @@
 #include "mail/SmtpMailSystem.h"
 #include "MailTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "store/BoardRequests.h"
 #include "StoreTestSupport.h"
 #include "TestDatabases.h"
 #include "TestFiles.h"
@@ -59,6 +60,8 @@ struct ComposerRig
     {
         if (!database.isValid() || !user.isConnected() || !sink.isReady())
             return;
+        requests.connectDatabase();
+        requests.setWorkContext(user.work);
         ready = mailtest::writeMailSettings(
                     user.programFolder.path(),
                     {{"Office", "office@velora.example", sink.port(), mail::Security::None, {}, {}, {}}},
@@ -78,6 +81,17 @@ struct ComposerRig
         handover.MailSubject = cardTitle;
         handover.MailSource = source;
         user.task.Text = taskText;
+    }
+
+    // The database side has answered everything asked of it: the templates are read, or merged.
+    bool settled()
+    {
+        return QTest::qWaitFor([this] { return !requests.isBusy(); });
+    }
+    void show()
+    {
+        window.show();
+        settled();
     }
 
     template <typename T> T* child(const char* name) const { return window.findChild<T*>(name); }
@@ -106,11 +120,12 @@ struct ComposerRig
     testlib::ScriptedDialogs dialogs;
     testlib::FreshDatabase database;
     storetest::BoardUser user;
+    store::BoardRequests requests{user.programFolder.path()};
     mailtest::SmtpSink sink;
     mailtest::RecordingMailCommand mailCommand;
     mail::MailHandover handover;
     mail::SmtpMailSystem system{handover, user.programFolder.path(), mailCommand.command()};
-    mail::TfrmEmailClient window{user.module, user.task, handover, system};
+    mail::TfrmEmailClient window{requests, user.task, handover, system};
 };
 
 // What the composer shows while it is open modally.
@@ -154,7 +169,13 @@ private slots:
         QVERIFY(rig.ready);
         rig.handOverCard(source);
         OpenState seen;
-        QTimer::singleShot(0, &rig.window, [&] {
+        // Looks once the window is open and the templates are read.
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, &rig.window, [&] {
+            if (!rig.window.isVisible() || rig.requests.isBusy())
+                return;
+            look.stop();
             seen.modal = rig.window.isVisible() && rig.window.isModal();
             for (const char* name : {"edtTargetMailerAddr", "edtSenderMailerAddr", "edtTargetMailerCCAddr",
                                      "edtMailerMsgSubject"})
@@ -165,6 +186,7 @@ private slots:
                 seen.templates.append(letters->index(row, 0).data().toString());
             rig.click("btnMailerCloserMailer");
         });
+        look.start();
         rig.window.OpenMailComposer();
 
         QVERIFY(seen.modal);
@@ -232,7 +254,7 @@ private slots:
         ComposerRig rig(Backend::Sqlite);
         QVERIFY(rig.ready);
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QTest::keyClicks(rig.field("edtSenderMailerAddr"), " OFFICE ");
         QTest::keyClicks(rig.field("edtTargetMailerCCAddr"), " kim@velora.example ");
         rig.sendWithoutPreview();
@@ -249,7 +271,7 @@ private slots:
         QCOMPARE(mail.value("body").toString(), taskBody + "\r\n");
 
         // The next opening offers the account of this send again, and nothing else of this mail.
-        rig.window.show();
+        rig.show();
         QCOMPARE(rig.field("edtSenderMailerAddr")->text(), QString("OFFICE"));
         QCOMPARE(rig.field("edtTargetMailerCCAddr")->text(), QString());
         QVERIFY(!rig.child<QCheckBox>("chkMailerPreviewMsg")->isChecked());
@@ -260,7 +282,7 @@ private slots:
         ComposerRig rig(Backend::Sqlite);
         QVERIFY(rig.ready);
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QVERIFY(rig.child<QCheckBox>("chkMailerPreviewMsg")->isChecked());
         rig.click("btnMailerSendMail");
 
@@ -283,7 +305,7 @@ private slots:
         ComposerRig rig(Backend::Sqlite);
         QVERIFY(rig.ready);
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         rig.field("edtMailerMsgSubject")->setText(subject);
         rig.sendWithoutPreview();
 
@@ -301,7 +323,7 @@ private slots:
         QVERIFY(rig.ready);
         rig.handover.MailFromAddress = "Office";
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QTest::keyClicks(rig.child<QPlainTextEdit>("memMailerMsg"), "Call me.");
         rig.sendWithoutPreview();
 
@@ -324,13 +346,13 @@ private slots:
         QVERIFY(testlib::writeBytes(kept, "apple;1.20\n"));
         rig.handOverCard();
 
-        rig.window.show();
+        rig.show();
         rig.dialogs.answerNextOpenFile(abandoned);
         rig.click("btnAttachFile");
         QTest::keyClick(&rig.window, Qt::Key_Escape);
         QVERIFY(!rig.window.isVisible());
 
-        rig.window.show();
+        rig.show();
         rig.dialogs.answerNextOpenFile(kept);
         rig.click("btnAttachFile");
         rig.click("btnAttachFile"); // cancelled: nothing is added
@@ -379,7 +401,7 @@ private slots:
         QVERIFY(rig.ready);
         rig.handover.MailFromAddress = "Office";
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QTest::keyClicks(rig.field("edtTargetMailerCCAddr"), "kim@velora.example");
         if (byKeyboard) {
             rig.grid()->setCurrentIndex(rig.grid()->model()->index(row, 1));
@@ -387,6 +409,7 @@ private slots:
         } else {
             rig.doubleClick(rig.grid()->viewport(), rig.cellCentre(row));
         }
+        QVERIFY(rig.settled());
 
         QCOMPARE(rig.dialogs.texts(), QStringList());
         QCOMPARE(rig.handover.MailLetterGuid, guid);
@@ -416,7 +439,7 @@ private slots:
         ComposerRig rig(backend);
         QVERIFY(rig.ready);
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QHeaderView* clicked =
             header == Qt::Horizontal ? rig.grid()->horizontalHeader() : rig.grid()->verticalHeader();
         const QPoint firstSection = header == Qt::Horizontal
@@ -451,10 +474,11 @@ private slots:
         if (emptyList)
             QVERIFY(storetest::execDirect(rig.database.direct(), "DELETE FROM VL_LETTERS"));
         rig.handOverCard();
-        rig.window.show();
+        rig.show();
         QVERIFY(storetest::execDirect(rig.database.direct(), "DELETE FROM VL_LETTERS"));
         // An empty grid still offers one empty row to click, as the product's grid does.
         rig.window.grdDocMailerLettersDblClickCell(1, 1);
+        QVERIFY(rig.settled());
 
         QCOMPARE(rig.dialogs.texts(), QStringList());
         QCOMPARE(rig.body(), QString());

@@ -1,81 +1,71 @@
-#include "platform/Connection.h"
+// The adapter between a board and rows read on another thread: loads replace the cards whole, changes
+// touch only the cards that differ, and writes are asked for, shown at once and put back when refused.
+// The rows come as plain values here; what the database does with a write is the store's to test.
+
 #include "platform/DatabaseError.h"
-#include "platform/DataSet.h"
-#include "platform/RowCursor.h"
+#include "platform/RowBatch.h"
 #include "ScriptedDialogs.h"
-#include "TestDatabases.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanColumnView.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
+#include <QAbstractItemDelegate>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTest>
 
-using testlib::Backend;
+using widgets::CardWriteResult;
+using widgets::KanbanDatabaseAdapter;
 
 namespace {
 
-const QString selectTasks =
-    QStringLiteral("SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor "
-                   "FROM VL_KANBAN ORDER BY KBGuidKey");
+const QStringList fields{"KBGuidKey", "KBCoId", "KBColumnNo", "KBTitle", "KBText", "KBTextBGColor"};
 
-// Tasks in columns 0, 1, 3, 4 and -1 of a board with four columns, and the board bound to them. Task kn
-// has a title in mixed letter case and a NULL text; ke an empty text.
+// A task's row: key, column, its title and text ("Title key", "Text key" unless given; a given invalid
+// text is NULL) and a colour, which the mapping completes the card with.
+QVariantList row(const QString& key, const QVariant& column, const QString& title = QString(),
+                 const std::optional<QVariant>& text = std::nullopt, int colour = 7)
+{
+    return {
+        key,   "C1", column, title.isNull() ? "Title " + key : title, text ? *text : QVariant("Text " + key),
+        colour};
+}
+
+platform::RowBatch rows(const QList<QVariantList>& values)
+{
+    return {fields, values};
+}
+
+// A board of four columns bound to rows, loaded with k0 and k1 in "To Do", k2 in "Doing", k3 in "Complete".
 struct BoundBoard
 {
-    explicit BoundBoard(Backend backend) : db(backend, testlib::Content::Tables), dataSet(connection)
+    BoundBoard()
     {
-        QSqlQuery fill(db.direct());
-        for (const auto& [key, column] :
-             {std::pair{"k0", 0}, {"k1", 1}, {"k3", 3}, {"k4", 4}, {"kneg", -1}}) {
-            filled =
-                filled &&
-                fill.exec(QStringLiteral("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, "
-                                         "KBText, KBTextBGColor) VALUES ('%1', 'C1', %2, 'Title %1', "
-                                         "'Text %1', %3)")
-                              .arg(key)
-                              .arg(column)
-                              .arg(column * 10));
-        }
-        filled =
-            filled &&
-            fill.exec("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor) "
-                      "VALUES ('kn', 'C1', 2, 'Mixed Case', NULL, 0), ('ke', 'C1', 2, 'Empty', '', 0)");
-        connection.setConnectionString(db.connectionString());
-        dataSet.setUpdateTarget(QStringLiteral("VL_KANBAN"),
-                                {QStringLiteral("KBGuidKey"), QStringLiteral("KBCoId")});
-        dataSet.command().setText(selectTasks);
         for (const char* header : {"To Do", "Doing", "Waiting", "Complete"})
             board.addColumn(header, Qt::blue);
-        adapter.setItemSource(&dataSet, {QStringLiteral("KBGuidKey"), QStringLiteral("KBTitle"),
-                                         QStringLiteral("KBText"), QStringLiteral("KBColumnNo")});
+        adapter.setItemSource({"KBGuidKey", "KBTitle", "KBText", "KBColumnNo"}, {"KBGuidKey", "KBCoId"});
         adapter.setItemMapping([this](const platform::RowCursor& rows) -> widgets::KanbanFieldsToItem {
             ++mappings;
-            const int colour = rows.indexOf(QStringLiteral("kbtextbgcolor"));
+            const int colour = rows.indexOf("kbtextbgcolor");
             return [this, colour](const platform::RowCursor& row, widgets::KanbanCard& card) {
                 if (card.key == failingKey)
-                    throw platform::DatabaseError(QStringLiteral("No picture"));
-                card.markerSize = row.value(colour).toInt();
+                    throw platform::DatabaseError("No picture");
+                card.color = QColor::fromRgb(QRgb(row.value(colour).toInt()));
             };
         });
         adapter.setActive(true);
+        load({row("k0", 0), row("k1", 0), row("k2", 1), row("k3", 3)});
     }
 
-    // KBColumnNo, KBTitle and KBText as stored; empty when the task is gone.
-    QVariantList row(const QString& key)
+    void load(const QList<QVariantList>& values, bool ok = true)
     {
-        QSqlQuery read(db.direct());
-        read.exec(QStringLiteral("SELECT KBColumnNo, KBTitle, KBText FROM VL_KANBAN WHERE KBGuidKey = '%1'")
-                      .arg(key));
-        return read.next() ? QVariantList{read.value(0).toInt(), read.value(1), read.value(2)}
-                           : QVariantList{};
+        const quint64 number = ++loads;
+        adapter.beginLoad(number);
+        adapter.addLoadedRows(number, rows(values));
+        adapter.finishLoad(number, ok);
     }
-
-    bool execDirect(const QString& statement)
+    void change(const QList<QVariantList>& changed, const QStringList& gone = {})
     {
-        QSqlQuery query(db.direct());
-        return statement.isEmpty() || query.exec(statement);
+        adapter.applyChangedRows(loads, rows(changed), gone);
     }
 
     QStringList keys(int column) const
@@ -85,22 +75,35 @@ struct BoundBoard
             keys.append(board.model().card(column, row).key);
         return keys;
     }
+    const widgets::KanbanCard& card(const QString& key) const
+    {
+        for (int column = 0; column < board.model().boardColumnCount(); ++column) {
+            const int index = board.model().indexOfKey(column, key);
+            if (index >= 0)
+                return board.model().columnCards(column)[index];
+        }
+        static const widgets::KanbanCard none;
+        return none;
+    }
 
     testlib::ScriptedDialogs dialogs;
-    testlib::FreshDatabase db;
-    platform::Connection connection;
-    platform::DataSet dataSet;
     widgets::KanbanBoard board;
-    widgets::KanbanDatabaseAdapter adapter{board};
+    KanbanDatabaseAdapter adapter{board};
+    quint64 loads = 0;
     int mappings = 0;
     QString failingKey;
-    bool filled = true;
 };
 
-// Whether two values read from a row are the same, NULL being the same only as NULL.
-bool sameValue(const QVariant& a, const QVariant& b)
+// A ticket's writes as "field=value" pairs, what must still stand, then what is written.
+QStringList described(const platform::ConditionalWrite& write)
 {
-    return a.isNull() == b.isNull() && a.toString() == b.toString();
+    QStringList pairs;
+    for (const auto& values : {write.asRead, write.values}) {
+        for (const platform::DataSet::FieldValue& value : values)
+            pairs.append(value.field + '=' + (value.value.isNull() ? "NULL" : value.value.toString()));
+        pairs.append("|");
+    }
+    return pairs;
 }
 
 } // namespace
@@ -110,297 +113,343 @@ class TestKanbanDatabaseAdapter : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { qRegisterMetaType<widgets::KanbanCard>(); }
-
-    void eachOpeningBuildsTheCardsAgain_data() { testlib::addBackendRows(); }
-
-    void eachOpeningBuildsTheCardsAgain()
+    void init()
     {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        QSignalSpy loads(&bound.adapter, &widgets::KanbanDatabaseAdapter::aboutToLoad);
-
-        bound.dataSet.open();
-        bound.dataSet.reopen();
-        QCOMPARE(loads.count(), 2);
-        QCOMPARE(bound.mappings, 2); // the fields are looked up once per load
-        QVERIFY(bound.dataSet.isOpen());
-        QVERIFY(bound.dataSet.rows().isEmpty());
-        const widgets::KanbanModel& model = bound.board.model();
-        QCOMPARE(model.totalCardCount(), 5); // columns 4 and -1 have no card
-        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
-        QCOMPARE(model.card(3, 0).key, QString("k3"));
-        QCOMPARE(model.card(3, 0).title, QString("Title k3"));
-        QCOMPARE(model.card(3, 0).text, QString("Text k3"));
-        QCOMPARE(model.card(3, 0).markerSize, 30);
-        QCOMPARE(model.card(3, 0).otherKeys, QVariantList{"C1"});
-        QVERIFY(model.card(2, 1).text.isNull());
-        QVERIFY(!model.card(2, 0).text.isNull() && model.card(2, 0).text.isEmpty());
-        QCOMPARE(bound.adapter.takeRowsPerColumn(),
-                 (std::map<int, int>{{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 1}, {4, 1}}));
-        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt);
-
-        bound.dataSet.close();
-        QCOMPARE(model.totalCardCount(), 0);
-
-        bound.adapter.setActive(false);
-        bound.dataSet.open();
-        QCOMPARE(model.totalCardCount(), 0);
+        qRegisterMetaType<widgets::KanbanCard>();
+        qRegisterMetaType<QList<platform::ConditionalWrite>>();
     }
 
-    void dropsAndEditsAreWrittenBackByKey_data() { testlib::addBackendRows(); }
-
-    void dropsAndEditsAreWrittenBackByKey()
+    void aLoadReplacesTheCardsOnceAllItsRowsCame()
     {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        bound.dataSet.open();
-        QSignalSpy changes(&bound.dataSet, &platform::DataSet::recordChangeComplete);
+        BoundBoard bound;
+        QSignalSpy resets(&bound.board.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy loads(&bound.adapter, &KanbanDatabaseAdapter::aboutToLoad);
+        const int mappingsBefore = bound.mappings;
+
+        bound.adapter.beginLoad(7);
+        bound.adapter.addLoadedRows(7, rows({row("n0", 2), row("n1", 4), row("n2", QVariant())}));
+        bound.adapter.addLoadedRows(7, rows({row("n3", 2, "Mixed Case", QVariant()), row("n4", -1)}));
+        // Until the load ends, the board shows what it showed.
+        QCOMPARE(bound.keys(0), (QStringList{"k0", "k1"}));
+        QCOMPARE(bound.adapter.rowsLoaded(), 5);
+        bound.adapter.finishLoad(7, true);
+
+        QCOMPARE(loads.count(), 1);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(bound.mappings - mappingsBefore, 2); // the fields are looked up once per batch
+        QCOMPARE(bound.adapter.shownLoad(), quint64(7));
+        QCOMPARE(bound.board.model().totalCardCount(), 2); // columns 4 and -1 and NULL have no card
+        QCOMPARE(bound.keys(2), (QStringList{"n0", "n3"}));
+        QCOMPARE(bound.card("n0").color, QColor::fromRgb(7));
+        QCOMPARE(bound.card("n0").otherKeys, QVariantList{"C1"});
+        QVERIFY(bound.card("n3").text.isNull());
+        // What the statistics statement would count, NULL columns left out.
+        QCOMPARE(bound.adapter.takeRowsPerColumn(), (std::map<int, int>{{-1, 1}, {2, 2}, {4, 1}}));
+        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt);
+    }
+
+    // The newest load wins: what an older one read is dropped, whenever it comes.
+    void anOlderLoadIsDropped()
+    {
+        BoundBoard bound;
+        bound.adapter.beginLoad(11);
+        bound.adapter.beginLoad(12);
+        bound.adapter.addLoadedRows(11, rows({row("old", 0)}));
+        bound.adapter.addLoadedRows(12, rows({row("new", 1)}));
+        bound.adapter.finishLoad(11, true);
+        QCOMPARE(bound.keys(0), (QStringList{"k0", "k1"}));
+        bound.adapter.finishLoad(12, true);
+
+        QCOMPARE(bound.keys(0), QStringList());
+        QCOMPARE(bound.keys(1), QStringList{"new"});
+        // Changes read against the load no longer shown change nothing.
+        bound.adapter.applyChangedRows(11, rows({row("new", 3)}), {});
+        QCOMPARE(bound.keys(1), QStringList{"new"});
+    }
+
+    void aFailedLoadLeavesNoCard_data()
+    {
+        QTest::addColumn<bool>("readFailed");
+        QTest::newRow("the read failed") << true;
+        QTest::newRow("a card could not be made") << false;
+    }
+
+    void aFailedLoadLeavesNoCard()
+    {
+        QFETCH(bool, readFailed);
+        BoundBoard bound;
+        bound.failingKey = readFailed ? QString() : "n1";
+        bound.load({row("n0", 0), row("n1", 1)}, !readFailed);
+
+        QCOMPARE(bound.board.model().totalCardCount(), 0);
+        QCOMPARE(bound.dialogs.texts(), readFailed ? QStringList() : QStringList{"No picture"});
+        bound.failingKey.clear();
+        bound.load({row("n0", 0)});
+        QCOMPARE(bound.keys(0), QStringList{"n0"});
+    }
+
+    // Only the cards that differ change, each announced as the rows it touches, never as a reset.
+    void changedRowsChangeTheirCards_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("changed");
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("toDo");
+        QTest::addColumn<QStringList>("doing");
+        QTest::addColumn<QStringList>("complete");
+        QTest::addColumn<QStringList>("announced"); // changed, then "|", then gone
+
+        const QStringList before0{"k0", "k1"};
+        QTest::newRow("a new title, in place")
+            << QList<QVariantList>{row("k0", 0, "New")} << QStringList() << before0 << QStringList{"k2"}
+            << QStringList{"k3"} << QStringList{"k0", "|"};
+        QTest::newRow("moved, to the column's end")
+            << QList<QVariantList>{row("k2", 0)} << QStringList() << QStringList{"k0", "k1", "k2"}
+            << QStringList() << QStringList{"k3"} << QStringList{"k2", "|"};
+        QTest::newRow("new") << QList<QVariantList>{row("k9", 3)} << QStringList() << before0
+                             << QStringList{"k2"} << QStringList{"k3", "k9"} << QStringList{"k9", "|"};
+        QTest::newRow("gone, and a key never shown")
+            << QList<QVariantList>() << QStringList{"k1", "k8"} << QStringList{"k0"} << QStringList{"k2"}
+            << QStringList{"k3"} << QStringList{"|", "k1"};
+        QTest::newRow("moved off the board") << QList<QVariantList>{row("k3", 9)} << QStringList() << before0
+                                             << QStringList{"k2"} << QStringList() << QStringList{"|", "k3"};
+        QTest::newRow("two leave one column")
+            << QList<QVariantList>{row("k0", 1), row("k1", 3)} << QStringList() << QStringList()
+            << QStringList{"k2", "k0"} << QStringList{"k3", "k1"} << QStringList{"k0", "k1", "|"};
+        QTest::newRow("the colour alone")
+            << QList<QVariantList>{row("k2", 1, QString(), std::nullopt, 8)} << QStringList() << before0
+            << QStringList{"k2"} << QStringList{"k3"} << QStringList{"k2", "|"};
+        QTest::newRow("nothing that differs") << QList<QVariantList>{row("k2", 1)} << QStringList() << before0
+                                              << QStringList{"k2"} << QStringList{"k3"} << QStringList();
+    }
+
+    void changedRowsChangeTheirCards()
+    {
+        QFETCH(QList<QVariantList>, changed);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, toDo);
+        QFETCH(QStringList, doing);
+        QFETCH(QStringList, complete);
+        QFETCH(QStringList, announced);
+        BoundBoard bound;
+        QSignalSpy resets(&bound.board.model(), &QAbstractItemModel::modelReset);
+        QSignalSpy applied(&bound.adapter, &KanbanDatabaseAdapter::changedElsewhere);
+
+        bound.change(changed, gone);
+
+        QCOMPARE(bound.keys(0), toDo);
+        QCOMPARE(bound.keys(1), doing);
+        QCOMPARE(bound.keys(3), complete);
+        QCOMPARE(resets.count(), 0);
+        QStringList seen;
+        if (!applied.isEmpty())
+            seen = applied.first().at(0).toStringList() << "|" << applied.first().at(1).toStringList();
+        QCOMPARE(seen, announced);
+        for (const QVariantList& values : changed) {
+            const widgets::KanbanCard& card = bound.card(values.at(0).toString());
+            if (!card.key.isEmpty())
+                QCOMPARE(QVariantList({card.title, card.color}),
+                         QVariantList({values.at(3), QColor::fromRgb(QRgb(values.at(5).toInt()))}));
+        }
+    }
+
+    // A card being edited in place, or whose write is under way, is left alone; its row is asked for
+    // again once that ends.
+    void aChangeWaitsForAnEditOrAWrite_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("edited in place") << true;
+        QTest::newRow("its write under way") << false;
+    }
+
+    void aChangeWaitsForAnEditOrAWrite()
+    {
+        QFETCH(bool, editing);
+        BoundBoard bound;
+        bound.board.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bound.board));
+        QSignalSpy wanted(&bound.adapter, &KanbanDatabaseAdapter::writesWanted);
+        QSignalSpy due(&bound.adapter, &KanbanDatabaseAdapter::heldBackRowsDue);
+        widgets::KanbanColumnView* view = bound.board.columnView(1);
+        if (editing) {
+            view->setCurrentIndex(view->model()->index(0, 0));
+            view->edit(view->currentIndex());
+            QCOMPARE(bound.board.keysInEditing(), QSet<QString>{"k2"});
+        } else {
+            QVERIFY(bound.board.editCard(1, 0, "Mine", "My text"));
+            QCOMPARE(wanted.count(), 1);
+        }
+
+        bound.change({row("k2", 2, "Theirs")}, {});
+        QCOMPARE(bound.keys(1), QStringList{"k2"});
+        QVERIFY(bound.adapter.holdsBackChanges());
+        QCOMPARE(due.count(), 0);
+
+        if (editing)
+            emit view->itemDelegate()->closeEditor(view->indexWidget(view->currentIndex()));
+        else
+            bound.adapter.answerWrites(wanted.first().at(0).toULongLong(), {CardWriteResult::Stored});
+        QTRY_COMPARE(due.count(), 1);
+        QCOMPARE(due.first().at(0).toStringList(), QStringList{"k2"});
+        QVERIFY(!bound.adapter.holdsBackChanges());
+    }
+
+    // A move shows at once, marked until the answer; its write asks for the row as the card was read.
+    void aMoveIsWrittenAsTheCardWasRead()
+    {
+        BoundBoard bound;
+        bound.load({row("k0", 0, "Mixed Case", QVariant()), row("k1", 0)});
+        QSignalSpy wanted(&bound.adapter, &KanbanDatabaseAdapter::writesWanted);
+        QSignalSpy settled(&bound.adapter, &KanbanDatabaseAdapter::writesSettled);
 
         QVERIFY(bound.board.dropCards(0, {0}, 2, -1));
-        QCOMPARE(changes.count(), 1);
-        QCOMPARE(bound.row("k0"), (QVariantList{2, "Title k0", "Text k0"}));
-        QCOMPARE(bound.row("k1").value(0).toInt(), 1);
+
+        QCOMPARE(bound.keys(2), QStringList{"k0"});
+        QCOMPARE(wanted.count(), 1);
+        QVERIFY(wanted.first().at(2).toBool());
+        const auto writes = wanted.first().at(1).value<QList<platform::ConditionalWrite>>();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(described(writes.first()),
+                 (QStringList{"KBGuidKey=k0", "KBTitle=Mixed Case", "KBText=NULL", "KBColumnNo=0",
+                              "KBCoId=C1", "|", "KBTitle=Mixed Case", "KBText=NULL", "KBColumnNo=2", "|"}));
+        QVERIFY(bound.adapter.isSaving("k0") && bound.card("k0").saving);
+        const QModelIndex shown = bound.board.model().cardIndex(2, 0);
+        QVERIFY(shown.data(Qt::AccessibleDescriptionRole).toString().contains("being saved"));
         QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt); // the load's counts are out of date
 
-        QVERIFY(bound.board.editCard(3, 0, "New title", "New text"));
-        QCOMPARE(changes.count(), 2);
-        QCOMPARE(bound.row("k3"), (QVariantList{3, "New title", "New text"}));
-        QCOMPARE(bound.row("k4").value(1).toString(), QString("Title k4"));
-        // Written back, the card is its row as read again: a second change goes through too.
-        QVERIFY(bound.board.editCard(3, 0, "Newer title", "New text"));
-        QCOMPARE(bound.row("k3"), (QVariantList{3, "Newer title", "New text"}));
+        bound.adapter.answerWrites(wanted.first().at(0).toULongLong(), {CardWriteResult::Stored});
+        QVERIFY(!bound.adapter.isSaving("k0") && !bound.card("k0").saving);
+        QCOMPARE(bound.keys(2), QStringList{"k0"});
+        QCOMPARE(settled.count(), 1);
     }
 
-    // A card goes to its row only while the row holds what the card was read with, compared exactly.
-    void theWriteBackHoldsToTheRowAsRead_data()
+    // A card its row did not take goes back where and as it was.
+    void whatWasNotTakenGoesBack_data()
     {
-        testlib::addBackendColumn();
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("otherUser"); // run between the load and the move
-        QTest::addColumn<bool>("stored");
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("a NULL text as read", backend) << "kn"
-                                                                   << "" << true;
-            testlib::newBackendRow("an empty text as read", backend) << "ke"
-                                                                     << "" << true;
-            testlib::newBackendRow("the title in other letter case", backend)
-                << "kn"
-                << "UPDATE VL_KANBAN SET KBTitle = 'MIXED CASE' WHERE KBGuidKey = 'kn'" << false;
-            testlib::newBackendRow("a NULL text made empty", backend)
-                << "kn"
-                << "UPDATE VL_KANBAN SET KBText = '' WHERE KBGuidKey = 'kn'" << false;
-            testlib::newBackendRow("an empty text made NULL", backend)
-                << "ke"
-                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = 'ke'" << false;
-            testlib::newBackendRow("moved to another column", backend)
-                << "ke"
-                << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = 'ke'" << false;
-            testlib::newBackendRow("given to another company", backend)
-                << "kn"
-                << "UPDATE VL_KANBAN SET KBCoId = 'C2' WHERE KBGuidKey = 'kn'" << false;
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<int>("answer"); // 0: refused by the write, 1: failed, 2: refused by a guard
+        QTest::addColumn<int>("told");   // rowChangedElsewhere
+        for (const bool editing : {false, true}) {
+            const QByteArray what = editing ? "an edit" : "a move";
+            QTest::newRow(what + ", refused") << editing << 0 << 1;
+            QTest::newRow(what + ", failed") << editing << 1 << 0;
         }
+        QTest::newRow("a drop the guard refused") << false << 2 << 0;
     }
 
-    void theWriteBackHoldsToTheRowAsRead()
+    void whatWasNotTakenGoesBack()
     {
-        QFETCH(Backend, backend);
-        QFETCH(QString, key);
-        QFETCH(QString, otherUser);
-        QFETCH(bool, stored);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        bound.dataSet.open();
-        const QVariantList asRead = bound.row(key);
-        const QStringList waiting = bound.keys(2);
-        QVERIFY(bound.execDirect(otherUser));
-        const QVariantList theirs = bound.row(key);
-        QSignalSpy refused(&bound.adapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere);
+        QFETCH(bool, editing);
+        QFETCH(int, answer);
+        QFETCH(int, told);
+        BoundBoard bound;
+        QSignalSpy wanted(&bound.adapter, &KanbanDatabaseAdapter::writesWanted);
+        QSignalSpy refused(&bound.adapter, &KanbanDatabaseAdapter::rowChangedElsewhere);
+        if (editing)
+            QVERIFY(bound.board.editCard(0, 1, "Mine", "My text"));
+        else
+            QVERIFY(bound.board.dropCards(0, {1}, 3, 0));
 
-        QVERIFY(bound.board.dropCards(2, {int(waiting.indexOf(key))}, 0, -1));
+        const quint64 ticket = wanted.first().at(0).toULongLong();
+        if (answer == 2)
+            bound.adapter.refuseWrites(ticket);
+        else
+            bound.adapter.answerWrites(ticket,
+                                       {answer == 0 ? CardWriteResult::Refused : CardWriteResult::Failed});
 
-        if (!stored) {
-            QCOMPARE(refused.count(), 1);
-            QCOMPARE(bound.keys(2), waiting);
-            QCOMPARE(bound.row(key).size(), theirs.size());
-            for (qsizetype i = 0; i < theirs.size(); ++i)
-                QVERIFY(sameValue(bound.row(key).at(i), theirs.at(i)));
+        QCOMPARE(bound.keys(0), (QStringList{"k0", "k1"}));
+        QCOMPARE(bound.keys(3), QStringList{"k3"});
+        QCOMPARE(bound.card("k1").title, QString("Title k1"));
+        QCOMPARE(bound.card("k1").text, QString("Text k1"));
+        QVERIFY(!bound.adapter.hasWritesUnderWay() && !bound.card("k1").saving);
+        QCOMPARE(refused.count(), told);
+    }
+
+    // A second change of a card waits for the first's answer; when the first is not taken, what waited on it
+    // goes back too, and is never asked for.
+    void aSecondChangeWaitsForTheFirst_data()
+    {
+        QTest::addColumn<bool>("firstStored");
+        QTest::newRow("the first stored") << true;
+        QTest::newRow("the first refused") << false;
+    }
+
+    void aSecondChangeWaitsForTheFirst()
+    {
+        QFETCH(bool, firstStored);
+        BoundBoard bound;
+        QSignalSpy wanted(&bound.adapter, &KanbanDatabaseAdapter::writesWanted);
+        QVERIFY(bound.board.dropCards(0, {0}, 1, -1)); // k0 to "Doing"
+        QVERIFY(bound.board.dropCards(1, {1}, 2, -1)); // k0 on to "Waiting": waits
+        QVERIFY(bound.board.dropCards(0, {0}, 2, -1)); // k1 to "Waiting": another card, asked for at once
+        QCOMPARE(bound.keys(2), (QStringList{"k0", "k1"}));
+        QCOMPARE(wanted.count(), 2);
+
+        bound.adapter.answerWrites(wanted.first().at(0).toULongLong(),
+                                   {firstStored ? CardWriteResult::Stored : CardWriteResult::Refused});
+        if (!firstStored) {
+            QCOMPARE(wanted.count(), 2);
+            QCOMPARE(bound.keys(0), QStringList{"k0"});
+            QCOMPARE(bound.keys(2), QStringList{"k1"});
+            QVERIFY(!bound.card("k0").saving && bound.card("k1").saving);
+            bound.adapter.answerWrites(wanted.at(1).at(0).toULongLong(), {CardWriteResult::Stored});
+            QVERIFY(!bound.adapter.hasWritesUnderWay());
             return;
         }
-        QCOMPARE(refused.count(), 0);
-        QCOMPARE(bound.keys(0).last(), key);
-        // The move writes the title and text as read, NULL as NULL, and can be followed by another.
-        QVERIFY(bound.board.dropCards(0, {int(bound.keys(0).size() - 1)}, 1, -1));
-        QCOMPARE(refused.count(), 0);
-        const QVariantList moved = bound.row(key);
-        QCOMPARE(moved.value(0).toInt(), 1);
-        QVERIFY(sameValue(moved.value(1), asRead.value(1)));
-        QVERIFY(sameValue(moved.value(2), asRead.value(2)));
+        QCOMPARE(wanted.count(), 3);
+        // Asked for as the first left the card.
+        const auto second = wanted.at(2).at(1).value<QList<platform::ConditionalWrite>>();
+        QCOMPARE(described(second.first()).mid(0, 4),
+                 (QStringList{"KBGuidKey=k0", "KBTitle=Title k0", "KBText=Text k0", "KBColumnNo=1"}));
+        bound.adapter.answerWrites(wanted.at(1).at(0).toULongLong(), {CardWriteResult::Stored});
+        bound.adapter.answerWrites(wanted.at(2).at(0).toULongLong(), {CardWriteResult::Stored});
+        QCOMPARE(bound.keys(2), (QStringList{"k0", "k1"}));
+        QVERIFY(!bound.adapter.hasWritesUnderWay());
     }
 
-    // A load that fails part-way leaves no card behind and the board ready for the next load.
-    void aReloadAfterAFailedLoad_data()
+    // The window's own writes (a save in its editor, a delete) show at once and are read again after.
+    void theWindowsOwnWriteShowsAtOnce_data()
     {
-        testlib::addBackendColumn();
-        QTest::addColumn<QString>("statement");  // empty: the usual one
-        QTest::addColumn<QString>("failingKey"); // the card that cannot be made
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("the statement fails", backend) << "SELECT KBGuidKey FROM VL_NOTHING"
-                                                                   << "";
-            testlib::newBackendRow("a card cannot be made", backend) << ""
-                                                                     << "kn";
-        }
-        // The database fails at the third row, after two cards were made.
-        testlib::newBackendRow("a row cannot be read", Backend::Sqlite)
-            << "SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, "
-               "abs((KBColumnNo - 4) * 9223372036854775807 - 1) AS Failing FROM VL_KANBAN ORDER BY KBGuidKey"
-            << "";
-        testlib::newBackendRow("a row cannot be read", Backend::Postgres)
-            << "SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, KBTextBGColor, 1 / (KBColumnNo - 3) "
-               "AS "
-               "Failing FROM VL_KANBAN ORDER BY KBGuidKey"
-            << "";
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("a new task") << false;
+        QTest::newRow("a delete") << true;
     }
 
-    void aReloadAfterAFailedLoad()
+    void theWindowsOwnWriteShowsAtOnce()
     {
-        QFETCH(Backend, backend);
-        QFETCH(QString, statement);
-        QFETCH(QString, failingKey);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        bound.dataSet.open();
-        const widgets::KanbanModel& model = bound.board.model();
-        QCOMPARE(model.totalCardCount(), 5);
-        QVERIFY(bound.adapter.takeRowsPerColumn());
+        QFETCH(bool, deleting);
+        BoundBoard bound;
+        QSignalSpy due(&bound.adapter, &KanbanDatabaseAdapter::heldBackRowsDue);
+        const QString key = deleting ? "k1" : "n9";
+        const quint64 own = bound.adapter.beginOwnWrite(
+            key, deleting ? std::nullopt : std::optional<platform::RowBatch>(rows({row(key, 0)})));
 
-        bound.failingKey = failingKey;
-        bound.dataSet.close();
-        if (!statement.isEmpty())
-            bound.dataSet.command().setText(statement);
-        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, bound.dataSet.open());
-        QVERIFY(!bound.dataSet.isOpen());
-        QCOMPARE(model.totalCardCount(), 0);
-        QVERIFY(bound.board.updatesEnabled());
-        QCOMPARE(bound.adapter.takeRowsPerColumn(), std::nullopt);
+        QCOMPARE(bound.keys(0), deleting ? QStringList{"k0"} : (QStringList{"k0", "k1", "n9"}));
+        QVERIFY(bound.adapter.isSaving(key));
+        bound.change({row(key, 3, "Theirs")}, {});
+        QCOMPARE(bound.keys(3), QStringList{"k3"});
 
-        bound.failingKey.clear();
-        bound.dataSet.command().setText(selectTasks);
-        bound.dataSet.open();
-        QCOMPARE(model.totalCardCount(), 5);
-        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
-        QCOMPARE(bound.board.columnView(2)->model()->rowCount(), 2);
-        QVERIFY(bound.adapter.takeRowsPerColumn());
-        QVERIFY(bound.board.dropCards(2, {1}, 3, -1));
-        QCOMPARE(bound.row("kn").value(0).toInt(), 3);
+        bound.adapter.ownWriteAnswered(own);
+        QVERIFY(!bound.adapter.isSaving(key) && !bound.adapter.hasWritesUnderWay());
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(due.first().at(0).toStringList(), QStringList{key});
     }
 
-    void rowsReadAgainChangeOnlyTheCardsThatDiffer_data()
+    // A load that ends while a card's write is under way keeps the card as the user made it.
+    void aLoadKeepsACardWhoseWriteIsUnderWay()
     {
-        testlib::addBackendColumn();
-        QTest::addColumn<bool>("byKey"); // else every row is read again
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("every row", backend) << false;
-            testlib::newBackendRow("by key", backend) << true;
-        }
-    }
+        BoundBoard bound;
+        QSignalSpy wanted(&bound.adapter, &KanbanDatabaseAdapter::writesWanted);
+        QSignalSpy due(&bound.adapter, &KanbanDatabaseAdapter::heldBackRowsDue);
+        QVERIFY(bound.board.dropCards(0, {1}, 2, -1));
 
-    // Changed in place, moved to the end of its new column, gone, new; NULL and empty text told apart;
-    // whether a card shows its text stays the user's. Each is announced as rows, never as a reset.
-    void rowsReadAgainChangeOnlyTheCardsThatDiffer()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(bool, byKey);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        QVERIFY(bound.execDirect("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
-                                 "KBTextBGColor) VALUES ('kx', 'C1', 1, 'Moved', 'x', 0)"));
-        bound.dataSet.open();
-        widgets::KanbanModel& model = bound.board.model();
-        model.setExpanded(2, 0, false);
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTitle = 'Their title' WHERE KBGuidKey = 'k0'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 0 WHERE KBGuidKey = 'kx'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 9 WHERE KBGuidKey = 'k1'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBText = '' WHERE KBGuidKey = 'kn'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTextBGColor = 30, KBItemExpanded = " +
-                                 QString(backend == Backend::Sqlite ? "1" : "true") +
-                                 " WHERE KBGuidKey = 'ke'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = 'kneg'"));
-        QVERIFY(bound.execDirect("DELETE FROM VL_KANBAN WHERE KBGuidKey = 'k3'"));
-        QVERIFY(bound.execDirect("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
-                                 "KBTextBGColor) VALUES ('knew', 'C1', 1, 'New', NULL, 0)"));
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy applied(&bound.adapter, &widgets::KanbanDatabaseAdapter::changedElsewhere);
+        bound.load({row("k0", 0), row("k1", 0), row("k2", 1)});
+        QCOMPARE(bound.keys(0), QStringList{"k0"});
+        QCOMPARE(bound.keys(2), QStringList{"k1"});
+        QVERIFY(bound.card("k1").saving);
 
-        platform::Query again(bound.connection);
-        std::optional<QStringList> keys;
-        if (byKey) {
-            // kneg has no card yet, k3 no row any more; k1's row shows in no column of the board.
-            keys = QStringList{"k0", "kx", "k1", "k3", "kn", "ke", "kneg", "knew"};
-            again.setText(platform::Statement("SELECT KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
-                                              "KBTextBGColor FROM VL_KANBAN WHERE KBGuidKey IN ('k0', 'kx', "
-                                              "'k1', 'k3', 'kn', 'ke', 'kneg', 'knew')"));
-        } else {
-            again.setText(selectTasks);
-        }
-        again.read(
-            [&](platform::RowCursor& rows) { bound.dataSet.rowReader()->readChangedRows(rows, keys); });
-
-        QCOMPARE(bound.keys(0), (QStringList{"k0", "kx"}));
-        QCOMPARE(bound.keys(1), QStringList{"knew"});
-        QCOMPARE(bound.keys(2), (QStringList{"ke", "kn"}));
-        QCOMPARE(bound.keys(3), QStringList{"kneg"});
-        QCOMPARE(model.card(0, 0).title, QString("Their title"));
-        QVERIFY(!model.card(2, 1).text.isNull() && model.card(2, 1).text.isEmpty());
-        QCOMPARE(model.card(2, 0).markerSize, 30);
-        QVERIFY(!model.card(2, 0).expanded);
-        QCOMPARE(resets.count(), 0);
-        QCOMPARE(applied.count(), 1);
-        QStringList changed = applied.first().at(0).toStringList();
-        QStringList gone = applied.first().at(1).toStringList();
-        changed.sort();
-        gone.sort();
-        QCOMPARE(changed, (QStringList{"k0", "ke", "kn", "kneg", "knew", "kx"}));
-        QCOMPARE(gone, (QStringList{"k1", "k3"}));
-        // The cards are their rows as read: the write-back of the changed text goes through.
-        QVERIFY(bound.board.editCard(2, 1, "Mixed Case", "Now written"));
-        QCOMPARE(bound.row("kn").value(2).toString(), QString("Now written"));
-
-        // Nothing differs: nothing is announced.
-        again.read(
-            [&](platform::RowCursor& rows) { bound.dataSet.rowReader()->readChangedRows(rows, keys); });
-        QCOMPARE(applied.count(), 1);
-    }
-
-    void aReadCutShortChangesNoCard_data() { testlib::addBackendRows(); }
-
-    void aReadCutShortChangesNoCard()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoundBoard bound(backend);
-        QVERIFY(bound.db.isValid() && bound.filled);
-        bound.dataSet.open();
-        QVERIFY(bound.execDirect("DELETE FROM VL_KANBAN WHERE KBGuidKey = 'k0'"));
-        QVERIFY(bound.execDirect("UPDATE VL_KANBAN SET KBTitle = 'Theirs' WHERE KBGuidKey = 'k1'"));
-        const QStringList before = bound.keys(0) + bound.keys(1);
-        bound.failingKey = "kn";
-
-        platform::Query again(bound.connection);
-        again.setText(selectTasks);
-        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, again.read([&](platform::RowCursor& rows) {
-            bound.dataSet.rowReader()->readChangedRows(rows, std::nullopt);
-        }));
-
-        QCOMPARE(bound.keys(0) + bound.keys(1), before);
-        QCOMPARE(bound.board.model().card(1, 0).title, QString("Title k1"));
+        bound.adapter.answerWrites(wanted.first().at(0).toULongLong(), {CardWriteResult::Stored});
+        QCOMPARE(due.count(), 1);
+        QCOMPARE(due.first().at(0).toStringList(), QStringList{"k1"});
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
+#include "platform/RowBatch.h"
 #include "TestDatabases.h"
 #include "widgets/LookupComboBox.h"
 #include "widgets/LookupDropDown.h"
@@ -35,7 +36,6 @@ struct LookupRig
         connection.setConnectionString(db.connectionString());
         agents.command().setText("SELECT AgId, AgName FROM VL_AGENTS WHERE " + condition + " ORDER BY AgId");
 
-        lookup.setListSource(&agents);
         lookup.setListColumn({QStringLiteral("AgName"), QStringLiteral("Consultants")}, 200);
         lookup.setKeyField(QStringLiteral("AgId"));
         lookup.setDropDownSize(QSize(170, 250));
@@ -43,6 +43,7 @@ struct LookupRig
         lookup.setSelectedRowColor(selectedRow);
         lookup.setMaxLength(5);
         agents.open();
+        lookup.setListSource(platform::batchOf(agents.rows()));
         lookup.show();
     }
 
@@ -93,6 +94,7 @@ private slots:
         QSqlQuery(rig.db.direct())
             .exec("INSERT INTO VL_AGENTS (AgId, AgCoId, AgName, AGTypeInd) VALUES ('5', 'C1', 'ann', 'IN')");
         rig.agents.reopen();
+        rig.lookup.setListSource(platform::batchOf(rig.agents.rows()));
         QCOMPARE(rig.gridNames(), QStringList({"Al", "ann", "bea", "Cyd Longname"}));
     }
 

@@ -6,7 +6,7 @@
 
 class TKBDataModule;
 
-namespace mail {
+namespace store {
 
 // One letter template of VL_LETTERS, trimmed as the composer merges it.
 struct LetterTemplate
@@ -28,4 +28,4 @@ void fetchLetter(TKBDataModule& dataModule, const QString& letterGuid);
 // cannot be opened. Nothing when the template is gone.
 std::optional<LetterTemplate> readFetchedLetter(TKBDataModule& dataModule);
 
-} // namespace mail
+} // namespace store

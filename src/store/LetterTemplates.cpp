@@ -1,10 +1,10 @@
 #include "LetterTemplates.h"
 
+#include "KBDataModule.h"
 #include "platform/TextTrim.h"
 #include "platform/Transactions.h"
-#include "store/KBDataModule.h"
 
-namespace mail {
+namespace store {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::optional<LetterTemplate> readFetchedLetter(TKBDataModule& dataModule)
     return letter;
 }
 
-} // namespace mail
+} // namespace store

@@ -1,7 +1,8 @@
 #include "platform/Connection.h"
 #include "platform/DataSet.h"
+#include "platform/RowBatch.h"
 #include "TestDatabases.h"
-#include "widgets/DataSetTableModel.h"
+#include "widgets/RowTableModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -10,14 +11,15 @@
 
 using testlib::Backend;
 
-class TestDataSetTableModel : public QObject
+class TestRowTableModel : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void showsHeldRowsAndFollowsTheSet_data() { testlib::addBackendRows(); }
+    // Rows read from each database as plain values: PostgreSQL names its fields in lower case.
+    void showsRowsReadAsPlainValues_data() { testlib::addBackendRows(); }
 
-    void showsHeldRowsAndFollowsTheSet()
+    void showsRowsReadAsPlainValues()
     {
         QFETCH(Backend, backend);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
@@ -32,14 +34,14 @@ private slots:
         platform::DataSet agents(connection);
         agents.command().setText(QStringLiteral("SELECT AgId, AgName FROM VL_AGENTS ORDER BY AgName"));
 
-        widgets::DataSetTableModel model;
+        widgets::RowTableModel model;
         QAbstractItemModelTester tester(&model);
         model.setColumns({{QStringLiteral("AGNAME"), QStringLiteral("Consultants")},
                           {QStringLiteral("AgPhoto"), QStringLiteral("Not selected")}});
-        model.setDataSet(&agents);
         QCOMPARE(model.rowCount(), 0);
 
         agents.open();
+        model.setRows(platform::batchOf(agents.rows()));
         QCOMPARE(model.rowCount(), 2);
         QCOMPARE(model.columnCount(), 2);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Consultants"));
@@ -51,13 +53,15 @@ private slots:
 
         QVERIFY(fill.exec("DELETE FROM VL_AGENTS WHERE AgId = '3'"));
         agents.reopen();
+        model.setRows(platform::batchOf(agents.rows()));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Bea"));
 
-        agents.close();
+        model.setRows({});
         QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.fieldValue(0, QStringLiteral("AgId")).isValid());
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataSetTableModel)
-#include "tst_datasettablemodel.moc"
+QTEST_GUILESS_MAIN(TestRowTableModel)
+#include "tst_rowtablemodel.moc"
