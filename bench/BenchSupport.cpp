@@ -7,16 +7,21 @@
 #include "platform/ConnectionStringSyntax.h"
 #include "platform/DataLink.h"
 #include "widgets/KanbanBoard.h"
+#include "widgets/KanbanColumnView.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -64,6 +69,29 @@ bool exec(QSqlDatabase db, const QString& statement)
     return false;
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly)
+               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+               : QStringLiteral("?");
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        // Not QTest::qWait, which sleeps the thread between its looks at the events.
+        QTimer::singleShot(1, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
 AnsweringDialogs::AnsweringDialogs() : m_previous(platform::Dialogs::setPresenter(this)) {}
 
 AnsweringDialogs::~AnsweringDialogs()
@@ -75,7 +103,7 @@ platform::BoxButton AnsweringDialogs::showBox(const platform::BoxRequest& reques
 {
     texts.append(request.text);
     owners.append(request.owner);
-    return platform::BoxButton::Ok;
+    return request.defaultButton;
 }
 
 Board::Board(const QString& folder) : requests(folder), window(requests, work, task, folder)
@@ -98,6 +126,59 @@ bool Board::settle()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+bool isIdle(const Board& board)
+{
+    return !board.requests.isBusy() && !board.adapter->hasWritesUnderWay();
+}
+
+int cardCount(const Board& board)
+{
+    return board.board->model().totalCardCount();
+}
+
+std::pair<int, int> cardPlace(const Board& board, const QString& key)
+{
+    const auto places = board.board->model().placesOf({key});
+    return places.contains(key) ? places.value(key) : std::pair{-1, -1};
+}
+
+QString cardTitle(const Board& board, const QString& key)
+{
+    const auto [column, index] = cardPlace(board, key);
+    return column < 0 ? QString() : board.board->model().columnCards(column).at(index).title;
+}
+
+QString cardKey(const Board& board, int column, int row)
+{
+    const widgets::KanbanModel& model = board.board->model();
+    return column < model.boardColumnCount() && row < model.cardCount(column) ? model.card(column, row).key
+                                                                              : QString();
+}
+
+bool activate(Board& board)
+{
+    board.window.activateWindow();
+    return QTest::qWaitForWindowActive(&board.window);
+}
+
+bool clickCard(Board& board, const QString& key)
+{
+    const auto [column, row] = cardPlace(board, key);
+    if (column < 0)
+        return false;
+    widgets::KanbanColumnView* view = board.board->columnView(column);
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    return view->currentIndex() == index;
+}
+
+QString statusText(const Board& board, int panel)
+{
+    const auto* label = board.window.findChild<QLabel*>(QStringLiteral("stStatusPanel%1").arg(panel));
+    return label ? label->text() : QString();
 }
 
 int Board::backendPid()
@@ -147,17 +228,54 @@ QSqlDatabase BenchDatabase::fill() const
     return QSqlDatabase::database(QStringLiteral("fill"), false);
 }
 
-QString BenchDatabase::connectionString() const
+QSqlDatabase BenchDatabase::openAnother(const QString& connectionName) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        m_postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connectionName);
+    if (m_postgres) {
+        db.setHostName(m_host);
+        db.setPort(m_port);
+        db.setUserName(QStringLiteral("postgres"));
+        db.setDatabaseName(m_name);
+    } else {
+        db.setDatabaseName(m_folder + QStringLiteral("bench.db"));
+    }
+    if (!db.open())
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(db.lastError().text()));
+    return db;
+}
+
+QString BenchDatabase::connectionString(int serverPort) const
 {
     const QString properties =
         m_postgres ? QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=postgres")
                          .arg(platform::odbcValue(m_host))
-                         .arg(m_port)
+                         .arg(serverPort ? serverPort : m_port)
                          .arg(m_name)
                    : QStringLiteral("Driver=SQLite3 ODBC Driver;Database=%1")
                          .arg(platform::odbcValue(m_folder + QStringLiteral("bench.db")));
     return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
         .arg(properties);
+}
+
+Elsewhere::Elsewhere(const BenchDatabase& database, std::function<bool(QSqlDatabase db)> work)
+{
+    static std::atomic<int> made{0};
+    const QString name = QStringLiteral("elsewhere-%1").arg(++made);
+    m_thread = std::thread([this, &database, name, work = std::move(work)] {
+        {
+            QSqlDatabase db = database.openAnother(name);
+            m_succeeded = db.isOpen() && work(db);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        m_done = true;
+    });
+}
+
+Elsewhere::~Elsewhere()
+{
+    m_thread.join();
 }
 
 bool BenchDatabase::admin(const QString& statement) const
@@ -238,7 +356,7 @@ bool fillTasks(QSqlDatabase db, const QString& company, int tasks, const QString
 }
 
 bool makeProgramFolder(const QString& folder, const BenchDatabase& database, const QString& company,
-                       const QString& moreSettings)
+                       const QString& moreSettings, int serverPort)
 {
     if (!QDir(folder).mkpath(QStringLiteral("gallery")))
         return false;
@@ -255,8 +373,8 @@ bool makeProgramFolder(const QString& folder, const BenchDatabase& database, con
     };
     return demodb::saveBitmapIfAbsent(demodb::silhouettePicture(), folder + board::fallbackPictureFile,
                                       nullptr, &error) &&
-           platform::writeDataLinkFile(folder + platform::dataLinkFileName, database.connectionString(),
-                                       &error) &&
+           platform::writeDataLinkFile(folder + platform::dataLinkFileName,
+                                       database.connectionString(serverPort), &error) &&
            write(QStringLiteral("IniVelora.ini"),
                  QStringLiteral("[SELCOMPANY]\nCompany=%1\n").arg(company) + moreSettings) &&
            write(QStringLiteral("ZRVeloraGallery.ini"),

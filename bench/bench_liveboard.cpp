@@ -59,14 +59,6 @@ qint64 nowNs()
         .count();
 }
 
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    return file.open(QIODevice::ReadOnly)
-               ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
-               : QStringLiteral("?");
-}
-
 // Where the card with key stands: {column, row}, or {-1, -1}.
 std::pair<int, int> placeOf(const widgets::KanbanModel& model, const QString& key)
 {

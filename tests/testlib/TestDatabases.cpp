@@ -29,19 +29,6 @@ QString uniqueSuffix()
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// VELORA_TEST_PG as host and port; false when unset or malformed.
-bool postgresServer(QString* host, int* port)
-{
-    const QString value = qEnvironmentVariable(kPostgresVariable).trimmed();
-    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
-    if (colon <= 0)
-        return false;
-    bool numeric = false;
-    *port = value.mid(colon + 1).toInt(&numeric);
-    *host = value.left(colon);
-    return numeric && *port > 0;
-}
-
 QString sqlErrorText(const QSqlError& error)
 {
     return error.text().trimmed();
@@ -87,6 +74,18 @@ private:
 };
 
 } // namespace
+
+bool postgresServer(QString* host, int* port)
+{
+    const QString value = qEnvironmentVariable(kPostgresVariable).trimmed();
+    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    bool numeric = false;
+    *port = value.mid(colon + 1).toInt(&numeric);
+    *host = value.left(colon);
+    return numeric && *port > 0;
+}
 
 QString backendName(Backend backend)
 {

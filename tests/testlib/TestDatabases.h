@@ -33,6 +33,8 @@ void addBackendRows();
 
 // PostgreSQL is reached through VELORA_TEST_PG="host:port" (user postgres, no password).
 bool postgresAvailable();
+// VELORA_TEST_PG as host and port; false when unset or malformed.
+bool postgresServer(QString* host, int* port);
 QString postgresSkipReason();
 
 // Restarts the server of VELORA_TEST_PG the fast way, ending every session on it; only for a test that
