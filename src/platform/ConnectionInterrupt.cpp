@@ -46,7 +46,7 @@ bool ConnectionInterrupt::attach(QSqlDatabase& db, std::chrono::milliseconds loc
         if (!sqlite || sqlite3_busy_handler(sqlite, &ConnectionInterrupt::sqliteBusy, this) != SQLITE_OK)
             return false;
         m_sqlite = sqlite;
-    } else if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    } else if (qstrcmp(handle.typeName(), "pg_conn*") == 0) { // Qt's name for PGconn*
         if (auto* connection = *static_cast<PGconn* const*>(handle.data()))
             m_pgCancel = PQgetCancel(connection);
     }

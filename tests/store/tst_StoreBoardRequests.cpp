@@ -1,0 +1,327 @@
+// The board's database side on its thread, as the window meets it: requests answered in order, the
+// newest load winning, boxes shown here, and a drop's guard and conditional write on each database.
+
+#include "StoreTestSupport.h"
+
+#include "store/BoardRequests.h"
+#include "store/ShownTasks.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using platform::DataSet;
+using platform::ParamType;
+using store::BoardRequests;
+using testlib::Backend;
+
+namespace {
+
+// The window's side of one user of the demo company, connected and told its company.
+struct Requests
+{
+    explicit Requests(Backend backend, testlib::Content content = testlib::Content::Demo,
+                      const QByteArray& settings = {})
+        : database(backend, content)
+    {
+        if (!database.isValid() || database.writeDataLinkFile(folder.path() + '/').isEmpty())
+            return;
+        if (!settings.isEmpty()) {
+            QFile ini(folder.filePath("IniVelora.ini"));
+            if (!ini.open(QIODevice::WriteOnly) || ini.write(settings) != settings.size())
+                return;
+        }
+        requests.emplace(folder.path() + '/');
+        requests->connectDatabase();
+        WorkContext work;
+        work.CompanyCode = storetest::demoCompany();
+        requests->setWorkContext(work);
+        ready = settle() && requests->dbConnected();
+    }
+
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !requests->isBusy(); }, 60000);
+    }
+
+    // The card key and its row as read, and the new column: what a board's write-back asks for, NULL as
+    // no value.
+    store::CardWrite move(const QString& key, int toColumn)
+    {
+        QSqlRecord row = storetest::taskRow(database.direct(), key);
+        for (int i = 0; i < row.count(); ++i) {
+            if (row.isNull(i))
+                row.setValue(i, QVariant());
+        }
+        return {{{"KBGuidKey", key, ParamType::Text},
+                 {"KBTitle", row.value("KBTitle"), ParamType::Text},
+                 {"KBText", row.value("KBText"), ParamType::Text},
+                 {"KBColumnNo", row.value("KBColumnNo"), ParamType::Integer},
+                 {"KBCoId", row.value("KBCoId"), ParamType::Text}},
+                {{"KBTitle", row.value("KBTitle"), ParamType::Text},
+                 {"KBText", row.value("KBText"), ParamType::Text},
+                 {"KBColumnNo", toColumn, ParamType::Integer}}};
+    }
+
+    QString firstKeyIn(int column)
+    {
+        QSqlQuery query(database.direct());
+        query.exec(QString("SELECT KBGuidKey FROM VL_KANBAN WHERE KBCoId = '%1' AND KBColumnNo = %2 "
+                           "ORDER BY KBGuidKey")
+                       .arg(storetest::demoCompany())
+                       .arg(column));
+        return query.next() ? query.value(0).toString() : QString();
+    }
+
+    testlib::ScriptedDialogs dialogs;
+    testlib::FreshDatabase database;
+    QTemporaryDir folder;
+    std::optional<BoardRequests> requests;
+    bool ready = false;
+};
+
+// Holds the boxes open a while: what the database side answers meanwhile must wait for them.
+class SlowBoxes : public testlib::ScriptedDialogs
+{
+public:
+    platform::BoxButton showBox(const platform::BoxRequest& request) override
+    {
+        QTest::qWait(200);
+        return ScriptedDialogs::showBox(request);
+    }
+};
+
+} // namespace
+
+class TestStoreBoardRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qRegisterMetaType<store::LoadOutcome>(); }
+
+    // Requests run one at a time in the order asked, and their answers come in that order.
+    void answersComeInTheOrderAsked_data() { testlib::addBackendRows(); }
+
+    void answersComeInTheOrderAsked()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        QStringList answered;
+        const QString key = r.firstKeyIn(0);
+        r.requests->taskCounts(false, [&](auto counts) { answered.append(counts ? "counts" : "no counts"); });
+        r.requests->writeCards(std::nullopt, {r.move(key, 1)}, [&](const store::MoveOutcome& outcome) {
+            answered.append(outcome.results == QList{store::WriteResult::Stored} ? "stored" : "not stored");
+        });
+        r.requests->taskCounts(false, [&](auto counts) {
+            answered.append(counts && counts->at(1) > 0 ? "counted after the move" : "counted before");
+        });
+        r.requests->consultants([&](const platform::RowBatch& rows) {
+            answered.append(rows.isEmpty() ? "no consultants" : "consultants");
+        });
+        QVERIFY(r.settle());
+
+        QCOMPARE(answered, (QStringList{"counts", "stored", "counted after the move", "consultants"}));
+        QCOMPARE(storetest::taskRow(r.database.direct(), key).value("KBColumnNo").toInt(), 1);
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // The newest load wins: what an older one read, and its end, never reach the window.
+    void theNewestLoadWins_data() { testlib::addBackendRows(); }
+
+    void theNewestLoadWins()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        QSignalSpy rows(&*r.requests, &BoardRequests::rowsLoaded);
+        QSignalSpy finished(&*r.requests, &BoardRequests::loadFinished);
+
+        const quint64 all = r.requests->load(store::TaskSearch::All);
+        const quint64 search = r.requests->load(store::TaskSearch::Priority, "High");
+        QVERIFY(r.settle());
+
+        QVERIFY(search > all);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toULongLong(), search);
+        QVERIFY(finished.first().at(1).value<store::LoadOutcome>().ok);
+        QVERIFY(!r.requests->holdsAllTasks());
+        for (const QList<QVariant>& batch : rows) {
+            QCOMPARE(batch.at(0).toULongLong(), search);
+            const auto read = batch.at(1).value<platform::RowBatch>();
+            for (qsizetype row = 0; row < read.rows.size(); ++row)
+                QCOMPARE(read.value(row, "KBPriority").toString(), QString("High"));
+        }
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // A load given up between its batches because a newer one was asked for fails for no one.
+    void aLoadGivenUpReadsNoFurther_data() { testlib::addBackendRows(); }
+
+    void aLoadGivenUpReadsNoFurther()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend, testlib::Content::Tables);
+        QVERIFY(r.ready);
+        QSqlQuery fill(r.database.direct());
+        QVERIFY(r.database.direct().transaction());
+        for (int i = 0; i < 3 * store::ShownTasks::batchRows; ++i)
+            QVERIFY(fill.exec(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle) "
+                                      "VALUES ('k%1', '%2', %3, 'T')")
+                                  .arg(i)
+                                  .arg(storetest::demoCompany())
+                                  .arg(i % 4)));
+        QVERIFY(r.database.direct().commit());
+        QList<quint64> batchesOf;
+        connect(&*r.requests, &BoardRequests::rowsLoaded, this, [&](quint64 load) {
+            batchesOf.append(load);
+            // The window asks anew while the first load's rows come in.
+            if (batchesOf.size() == 1)
+                r.requests->load(store::TaskSearch::All);
+        });
+
+        const quint64 first = r.requests->load(store::TaskSearch::All);
+        QVERIFY(r.settle());
+
+        QCOMPARE(batchesOf.count(first), 1);
+        QCOMPARE(batchesOf.count(first + 1), 4); // three full batches and the empty end
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // Boxes the database side asked for are shown on the window's thread before the answer's callback; an
+    // answer that comes while a box is open waits for it to close.
+    void boxesAreShownHereAndAnswersWaitForThem_data() { testlib::addBackendRows(); }
+
+    void boxesAreShownHereAndAnswersWaitForThem()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        SlowBoxes boxes;
+        CurrentTask duplicate = storetest::sampleTask(r.firstKeyIn(0));
+        duplicate.NewGuidKey = r.firstKeyIn(0);
+        QStringList seen;
+        r.requests->insertTask(duplicate, [&](bool inserted) {
+            seen.append(QString("inserted %1, %2 boxes").arg(inserted).arg(boxes.boxes().size()));
+        });
+        r.requests->taskCounts(
+            false, [&](auto) { seen.append(QString("counted, %1 boxes").arg(boxes.boxes().size())); });
+        QVERIFY(r.settle());
+
+        QCOMPARE(seen, (QStringList{"inserted 0, 1 boxes", "counted, 1 boxes"}));
+        QVERIFY(boxes.texts().first().startsWith("Problem inserting KB TASK : Details\r"));
+        QCOMPARE(r.requests->writesUnderWay(), 0);
+    }
+
+    // The guard of a drop, then the conditional write: a card goes to its row only while the row holds
+    // what the card was read with, compared exactly.
+    void aDropIsGuardedAndWrittenAsRead_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("otherUser"); // on the moved task %1, between the read and the drop
+        QTest::addColumn<int>("verdict");       // store::GuardVerdict
+        QTest::addColumn<int>("result");        // store::WriteResult, when the guard passed
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("as read", backend) << "" << 0 << 0;
+            testlib::newBackendRow("a NULL text as read", backend)
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 0;
+            testlib::newBackendRow("the title in other letter case", backend)
+                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << 0 << 1;
+            testlib::newBackendRow("the text made NULL", backend)
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 1;
+            testlib::newBackendRow("given to another company", backend)
+                << "UPDATE VL_KANBAN SET KBCoId = 'OTHER' WHERE KBGuidKey = '%1'" << 1 << 0;
+            testlib::newBackendRow("moved to the target", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = '%1'" << 1 << 0;
+            testlib::newBackendRow("moved to a third column", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << 2 << 0;
+            testlib::newBackendRow("deleted", backend)
+                << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << 1 << 0;
+        }
+    }
+
+    void aDropIsGuardedAndWrittenAsRead()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, otherUser);
+        QFETCH(int, verdict);
+        QFETCH(int, result);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        const QString key = r.firstKeyIn(0);
+        // "a NULL text as read" changes the row first and reads it after; the others read it first.
+        const bool readAfter = QByteArray(QTest::currentDataTag()) == "a NULL text as read";
+        if (readAfter)
+            QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
+        const store::CardWrite write = r.move(key, 1);
+        if (!readAfter && !otherUser.isEmpty())
+            QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
+        const QSqlRecord before = storetest::taskRow(r.database.direct(), key);
+        std::optional<store::MoveOutcome> outcome;
+        r.requests->writeCards(store::DropGuard{key, 0, 1}, {write},
+                               [&](const store::MoveOutcome& answered) { outcome = answered; });
+        QVERIFY(r.settle());
+
+        QVERIFY(outcome);
+        QCOMPARE(int(outcome->guard), verdict);
+        const bool stored = verdict == 0 && result == 0;
+        QCOMPARE(outcome->results,
+                 verdict == 0 ? QList{store::WriteResult(result)} : QList<store::WriteResult>());
+        const QSqlRecord after = storetest::taskRow(r.database.direct(), key);
+        if (stored) {
+            QCOMPARE(after.value("KBColumnNo").toInt(), 1);
+            QCOMPARE(after.value("KBText").isNull(), before.value("KBText").isNull());
+            QCOMPARE(after.value("KBTitle"), before.value("KBTitle"));
+        } else {
+            QCOMPARE(after, before);
+        }
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // Ending the program never waits for a read: one waiting for another session's lock is stopped,
+    // while the lock is still held, long before the lock timeout would end it.
+    void endingStopsAReadThatWaits_data() { testlib::addBackendRows(); }
+
+    void endingStopsAReadThatWaits()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend, testlib::Content::Demo, "[DATABASE]\nLockTimeout=60\n");
+        QVERIFY(r.ready);
+        // SQLite: every read waits for an exclusive lock on the file; PostgreSQL: a read waits for a lock
+        // on the whole table.
+        if (backend == Backend::Sqlite)
+            QVERIFY(storetest::execDirect(r.database.direct(), "BEGIN EXCLUSIVE"));
+        else
+            QVERIFY(r.database.holdRows("LOCK TABLE VL_KANBAN IN ACCESS EXCLUSIVE MODE"));
+        r.requests->load(store::TaskSearch::All);
+        if (backend == Backend::Postgres) {
+            QVERIFY(QTest::qWaitFor([&] {
+                QSqlQuery waiting(r.database.direct());
+                return waiting.exec("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock'") &&
+                       waiting.next();
+            }));
+        } else {
+            // SQLite's wait shows nowhere: the database thread is given time to reach it.
+            QTest::qWait(500);
+        }
+
+        QElapsedTimer ending;
+        ending.start();
+        r.requests.reset();
+
+        // Far below the minute the lock timeout allows: the read was stopped, not timed out.
+        QVERIFY2(ending.elapsed() < 30000, qPrintable(QString::number(ending.elapsed())));
+        QVERIFY(storetest::execDirect(r.database.direct(), "ROLLBACK"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreBoardRequests)
+#include "tst_StoreBoardRequests.moc"
