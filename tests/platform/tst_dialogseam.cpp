@@ -6,7 +6,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 using platform::BoxButton;
@@ -119,6 +121,64 @@ private slots:
                      answer = platform::Dialogs::askYesNo(QStringLiteral("Go on?"));
                  }).isEmpty());
         QCOMPARE(answer, BoxButton::No);
+    }
+
+    // A thread without windows records its boxes for the window's thread: nothing is shown, each is answered
+    // with its default button, and the window's thread keeps its own presenter.
+    void aThreadOfItsOwnRecordsItsBoxes()
+    {
+        FixedPresenter windows(BoxButton::No);
+        platform::Dialogs::setPresenter(&windows);
+        QList<platform::BoxRequest> recorded;
+        BoxButton answered = BoxButton::None;
+        std::thread other([&] {
+            platform::RecordedBoxes boxes;
+            platform::Dialogs::error(QStringLiteral("first"));
+            answered = platform::Dialogs::askYesNo(QStringLiteral("second"));
+            recorded = boxes.take();
+        });
+        other.join();
+
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(recorded.at(0).text, QStringLiteral("first"));
+        QCOMPARE(recorded.at(0).kind, BoxKind::Error);
+        QCOMPARE(recorded.at(1).text, QStringLiteral("second"));
+        QCOMPARE(answered, BoxButton::Yes);
+        QCOMPARE(platform::Dialogs::openBoxes(), 0);
+        QCOMPARE(platform::Dialogs::askYesNo(QStringLiteral("here")), BoxButton::No);
+        platform::Dialogs::setPresenter(nullptr);
+    }
+
+    // Boxes open one inside another are counted, and their closing told once the last closes.
+    void theLastBoxClosingIsTold()
+    {
+        int openWhileAsked = 0;
+        class Nesting : public FixedPresenter
+        {
+        public:
+            explicit Nesting(int& open) : FixedPresenter(BoxButton::Ok), m_open(open) {}
+            BoxButton showBox(const platform::BoxRequest& request) override
+            {
+                m_open = std::max(m_open, platform::Dialogs::openBoxes());
+                if (request.text == QStringLiteral("outer"))
+                    platform::Dialogs::information(QStringLiteral("inner"));
+                return FixedPresenter::showBox(request);
+            }
+
+        private:
+            int& m_open;
+        } nesting(openWhileAsked);
+        platform::Dialogs::setPresenter(&nesting);
+        int closings = 0;
+        const auto counting = QObject::connect(&platform::Dialogs::closed(),
+                                               &platform::BoxesClosed::allClosed, [&] { ++closings; });
+        platform::Dialogs::information(QStringLiteral("outer"));
+        QObject::disconnect(counting);
+        platform::Dialogs::setPresenter(nullptr);
+
+        QCOMPARE(openWhileAsked, 2);
+        QCOMPARE(closings, 1);
+        QCOMPARE(platform::Dialogs::openBoxes(), 0);
     }
 };
 
