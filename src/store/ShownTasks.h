@@ -31,7 +31,7 @@ public:
         std::function<void(platform::RowBatch changed, QStringList gone)> changed;
     };
 
-    static constexpr qsizetype batchRows = 2000;
+    static constexpr qsizetype batchRows = 1000;
 
     ShownTasks(QString keyField, Handover handover);
 

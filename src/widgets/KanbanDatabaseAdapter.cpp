@@ -4,6 +4,8 @@
 
 #include "platform/UncaughtErrors.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -68,7 +70,7 @@ std::optional<std::map<int, int>> KanbanDatabaseAdapter::takeRowsPerColumn()
 void KanbanDatabaseAdapter::clear()
 {
     m_rowsPerColumn.reset();
-    m_board.model().clearCards();
+    letGo(m_board.model().replaceAllCards({}));
 }
 
 void KanbanDatabaseAdapter::beginLoad(quint64 load)
@@ -95,8 +97,11 @@ void KanbanDatabaseAdapter::addLoadedRows(quint64 load, const platform::RowBatch
             if (!column)
                 continue;
             ++m_incomingPerColumn[*column];
-            if (*column >= 0 && *column < int(m_incoming.size()))
-                m_incoming[std::size_t(*column)].push_back(reader.card(cursor));
+            if (*column >= 0 && *column < int(m_incoming.size())) {
+                KanbanCard card = reader.card(cursor);
+                card.keyHash = KanbanModel::hashOfKey(card.key);
+                m_incoming[std::size_t(*column)].push_back(std::move(card));
+            }
         }
     });
     // A card that cannot be made fails the load: it shows no card rather than some.
@@ -139,9 +144,33 @@ void KanbanDatabaseAdapter::finishLoad(quint64 load, bool ok)
         column.insert(at < 0 ? column.end() : column.begin() + at, std::move(shown));
         m_heldBack.insert(place.key());
     }
-    model.replaceAllCards(std::exchange(m_incoming, {}));
+    letGo(model.replaceAllCards(std::exchange(m_incoming, {})));
     m_rowsPerColumn = std::exchange(m_incomingPerColumn, {});
     markPending();
+}
+
+void KanbanDatabaseAdapter::letGo(std::vector<std::vector<KanbanCard>> cards)
+{
+    for (std::vector<KanbanCard>& column : cards) {
+        if (!column.empty())
+            m_replaced.push_back(std::move(column));
+    }
+    if (!m_replaced.empty())
+        QTimer::singleShot(0, this, &KanbanDatabaseAdapter::freeSomeReplaced);
+}
+
+void KanbanDatabaseAdapter::freeSomeReplaced()
+{
+    // Freeing a hundred thousand cards at once would hold the window up: a slice a turn.
+    constexpr std::size_t slice = 5000;
+    if (m_replaced.empty())
+        return;
+    std::vector<KanbanCard>& cards = m_replaced.front();
+    cards.resize(cards.size() > slice ? cards.size() - slice : 0);
+    if (cards.empty())
+        m_replaced.pop_front();
+    if (!m_replaced.empty())
+        QTimer::singleShot(0, this, &KanbanDatabaseAdapter::freeSomeReplaced);
 }
 
 void KanbanDatabaseAdapter::applyChangedRows(quint64 load, const platform::RowBatch& changed,

@@ -127,6 +127,9 @@ private:
     void applyChanges(const platform::RowBatch& changed, const QStringList& gone,
                       const QSet<QString>& spared);
     void clear();
+    // Cards a load replaced are freed a slice at a time.
+    void letGo(std::vector<std::vector<KanbanCard>> cards);
+    void freeSomeReplaced();
 
     // Writing
     void onCardMoved(const KanbanCard& card, int fromColumn, int toColumn, int fromIndex);
@@ -157,6 +160,7 @@ private:
     std::vector<std::vector<KanbanCard>> m_incoming; // per column
     std::map<int, int> m_incomingPerColumn;
     std::optional<std::map<int, int>> m_rowsPerColumn;
+    std::deque<std::vector<KanbanCard>> m_replaced; // being freed
 
     QSet<QString> m_heldBack;     // keys whose rows changed while they were edited or written
     std::deque<Ticket> m_tickets; // asked for or waiting, oldest first

@@ -14,11 +14,6 @@ namespace {
 constexpr quintptr columnId = ~quintptr(0);
 const QString cardsMimeType = QStringLiteral("application/x-velora-kanban-cards");
 
-quint32 hashOfKey(const QString& key)
-{
-    return quint32(qHash(key));
-}
-
 // A column's order by title, without regard to case.
 bool sortsBefore(const KanbanCard& a, const KanbanCard& b, Qt::SortOrder order)
 {
@@ -37,6 +32,11 @@ bool sameHeight(const KanbanCard& a, const KanbanCard& b)
 } // namespace
 
 KanbanModel::KanbanModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+quint32 KanbanModel::hashOfKey(const QString& key)
+{
+    return quint32(qHash(key));
+}
 
 int KanbanModel::addColumn(const QString& header, const QColor& headerFill)
 {
@@ -108,19 +108,21 @@ void KanbanModel::addCard(int column, KanbanCard card)
     endInsertRows();
 }
 
-void KanbanModel::replaceAllCards(std::vector<std::vector<KanbanCard>> columns)
+std::vector<std::vector<KanbanCard>>
+KanbanModel::replaceAllCards(std::vector<std::vector<KanbanCard>> columns)
 {
+    columns.resize(m_columns.size());
     beginUpdate();
     for (std::size_t column = 0; column < m_columns.size(); ++column) {
         Column& c = m_columns[column];
-        c.cards = column < columns.size() ? std::move(columns[column]) : std::vector<KanbanCard>{};
+        std::swap(c.cards, columns[column]);
         c.sortedBy.reset();
-        for (KanbanCard& card : c.cards) {
-            card.keyHash = hashOfKey(card.key);
-            card.saving = m_savingKeys.contains(card.key);
-        }
     }
+    // The few cards being saved keep their mark; no other card is touched.
+    for (const auto& [column, index] : placesOf(m_savingKeys))
+        m_columns[column].cards[index].saving = true;
     endUpdate();
+    return columns;
 }
 
 void KanbanModel::setSavingKeys(const QSet<QString>& keys)
@@ -237,6 +239,8 @@ void KanbanModel::sortColumn(int column, Qt::SortOrder order)
 
 QHash<QString, std::pair<int, int>> KanbanModel::placesOf(const QSet<QString>& keys) const
 {
+    if (keys.isEmpty())
+        return {};
     std::vector<quint32> hashes;
     for (const QString& key : keys)
         hashes.push_back(hashOfKey(key));

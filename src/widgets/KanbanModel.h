@@ -25,6 +25,9 @@ public:
 
     explicit KanbanModel(QObject* parent = nullptr);
 
+    // What a card keeps of its key, so that a few cards are found among many.
+    static quint32 hashOfKey(const QString& key);
+
     int addColumn(const QString& header, const QColor& headerFill);
     int boardColumnCount() const { return int(m_columns.size()); }
     QString columnHeader(int column) const { return m_columns.at(column).header; }
@@ -37,8 +40,10 @@ public:
     void endUpdate();
     void clearCards();
     void addCard(int column, KanbanCard card);
-    // Every card at once, column by column, announced as one reset.
-    void replaceAllCards(std::vector<std::vector<KanbanCard>> columns);
+    // Every card at once, column by column, announced as one reset; each card comes with its key's hash
+    // (hashOfKey). Returns the cards replaced, for the caller to let go of as it sees fit: many cards take
+    // a while to free.
+    std::vector<std::vector<KanbanCard>> replaceAllCards(std::vector<std::vector<KanbanCard>> columns);
     // The cards of keys are marked as being saved, and no others.
     void setSavingKeys(const QSet<QString>& keys);
 
@@ -78,8 +83,8 @@ public:
     bool editCard(int column, int row, const QString& title, const QString& text);
     // Takes back a move or an edit that could not be kept: the card with key in column goes to
     // toColumn at toIndex among all its cards (where it stands when toIndex is -1 and toColumn is
-    // column), with title and text. Neither asks the before-drop handlers nor announces a move or an edit. Returns false
-    // when column holds no such card.
+    // column), with title and text. Neither asks the before-drop handlers nor announces a move or an edit.
+    // Returns false when column holds no such card.
     bool putBack(const QString& key, int column, int toColumn, int toIndex, const QString& title,
                  const QString& text);
     void setExpanded(int column, int row, bool expanded);
