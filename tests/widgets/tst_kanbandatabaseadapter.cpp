@@ -191,6 +191,7 @@ private slots:
     // Only the cards that differ change, each announced as the rows it touches, never as a reset.
     void changedRowsChangeTheirCards_data()
     {
+        QTest::addColumn<QList<QVariantList>>("loaded"); // none: the fixture's cards
         QTest::addColumn<QList<QVariantList>>("changed");
         QTest::addColumn<QStringList>("gone");
         QTest::addColumn<QStringList>("toDo");
@@ -198,32 +199,38 @@ private slots:
         QTest::addColumn<QStringList>("complete");
         QTest::addColumn<QStringList>("announced"); // changed, then "|", then gone
 
+        const QList<QVariantList> none;
         const QStringList before0{"k0", "k1"};
         QTest::newRow("a new title, in place")
-            << QList<QVariantList>{row("k0", 0, "New")} << QStringList() << before0 << QStringList{"k2"}
-            << QStringList{"k3"} << QStringList{"k0", "|"};
+            << none << QList<QVariantList>{row("k0", 0, "New")} << QStringList() << before0
+            << QStringList{"k2"} << QStringList{"k3"} << QStringList{"k0", "|"};
         QTest::newRow("moved, to the column's end")
-            << QList<QVariantList>{row("k2", 0)} << QStringList() << QStringList{"k0", "k1", "k2"}
+            << none << QList<QVariantList>{row("k2", 0)} << QStringList() << QStringList{"k0", "k1", "k2"}
             << QStringList() << QStringList{"k3"} << QStringList{"k2", "|"};
-        QTest::newRow("new") << QList<QVariantList>{row("k9", 3)} << QStringList() << before0
+        QTest::newRow("new") << none << QList<QVariantList>{row("k9", 3)} << QStringList() << before0
                              << QStringList{"k2"} << QStringList{"k3", "k9"} << QStringList{"k9", "|"};
         QTest::newRow("gone, and a key never shown")
-            << QList<QVariantList>() << QStringList{"k1", "k8"} << QStringList{"k0"} << QStringList{"k2"}
-            << QStringList{"k3"} << QStringList{"|", "k1"};
-        QTest::newRow("moved off the board") << QList<QVariantList>{row("k3", 9)} << QStringList() << before0
-                                             << QStringList{"k2"} << QStringList() << QStringList{"|", "k3"};
-        QTest::newRow("two leave one column")
-            << QList<QVariantList>{row("k0", 1), row("k1", 3)} << QStringList() << QStringList()
+            << none << QList<QVariantList>() << QStringList{"k1", "k8"} << QStringList{"k0"}
+            << QStringList{"k2"} << QStringList{"k3"} << QStringList{"|", "k1"};
+        QTest::newRow("moved off the board")
+            << none << QList<QVariantList>{row("k3", 9)} << QStringList() << before0 << QStringList{"k2"}
+            << QStringList() << QStringList{"|", "k3"};
+        // Each leaves from its own place, though the first to leave moves those after it up.
+        QTest::newRow("two leave one column, the card after them stays")
+            << QList<QVariantList>{row("k0", 0), row("k1", 0), row("k4", 0), row("k2", 1), row("k3", 3)}
+            << QList<QVariantList>{row("k0", 1), row("k1", 3)} << QStringList() << QStringList{"k4"}
             << QStringList{"k2", "k0"} << QStringList{"k3", "k1"} << QStringList{"k0", "k1", "|"};
         QTest::newRow("the colour alone")
-            << QList<QVariantList>{row("k2", 1, QString(), std::nullopt, 8)} << QStringList() << before0
-            << QStringList{"k2"} << QStringList{"k3"} << QStringList{"k2", "|"};
-        QTest::newRow("nothing that differs") << QList<QVariantList>{row("k2", 1)} << QStringList() << before0
-                                              << QStringList{"k2"} << QStringList{"k3"} << QStringList();
+            << none << QList<QVariantList>{row("k2", 1, QString(), std::nullopt, 8)} << QStringList()
+            << before0 << QStringList{"k2"} << QStringList{"k3"} << QStringList{"k2", "|"};
+        QTest::newRow("nothing that differs")
+            << none << QList<QVariantList>{row("k2", 1)} << QStringList() << before0 << QStringList{"k2"}
+            << QStringList{"k3"} << QStringList();
     }
 
     void changedRowsChangeTheirCards()
     {
+        QFETCH(QList<QVariantList>, loaded);
         QFETCH(QList<QVariantList>, changed);
         QFETCH(QStringList, gone);
         QFETCH(QStringList, toDo);
@@ -231,6 +238,8 @@ private slots:
         QFETCH(QStringList, complete);
         QFETCH(QStringList, announced);
         BoundBoard bound;
+        if (!loaded.isEmpty())
+            bound.load(loaded);
         QSignalSpy resets(&bound.board.model(), &QAbstractItemModel::modelReset);
         QSignalSpy applied(&bound.adapter, &KanbanDatabaseAdapter::changedElsewhere);
 
