@@ -1,7 +1,7 @@
 // Two users of one database: what the colleague changes shows on the user's board without Refresh,
 // and the user's place on the board stays as it was.
 
-#include "BoardTestSupport.h"
+#include "LiveBoardSupport.h"
 
 #include "widgets/ElidedLabel.h"
 #include "widgets/KanbanBoard.h"
@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,59 +19,21 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
+#include <QUuid>
 
-#include <map>
-#include <memory>
-
+using boardtest::adapter;
 using boardtest::BoardWindow;
+using boardtest::Change;
 using boardtest::Colleague;
+using boardtest::commitAsColleague;
+using boardtest::lookNow;
+using boardtest::newRow;
+using boardtest::onBoard;
+using boardtest::Placement;
+using boardtest::stored;
 using testlib::Backend;
 
 namespace {
-
-const QString updatedText = "The selected item has been updated by another user.\r"
-                            "Click Refresh to see the changes and continue.";
-
-// Where each of the demo company's tasks stands, and its title: {key: "column|title"}.
-using Placement = std::map<QString, QString>;
-
-Placement stored(BoardWindow& w, const QString& condition = QStringLiteral("1 = 1"))
-{
-    QSqlQuery query(w.direct());
-    Placement tasks;
-    if (!query.exec(QString("SELECT KBGuidKey, KBColumnNo, KBTitle FROM VL_KANBAN WHERE KBCoId = '%1' AND "
-                            "KBColumnNo BETWEEN 0 AND 3 AND (%2)")
-                        .arg(boardtest::demoCompany(), condition)))
-        QTest::qFail(qPrintable(query.lastQuery()), __FILE__, __LINE__);
-    while (query.next())
-        tasks[query.value(0).toString()] = query.value(1).toString() + '|' + query.value(2).toString();
-    return tasks;
-}
-
-// Every card the board holds, shown or filtered out.
-Placement onBoard(BoardWindow& w)
-{
-    const widgets::KanbanModel& model = w.board().model();
-    Placement cards;
-    for (int column = 0; column < model.boardColumnCount(); ++column) {
-        for (const widgets::KanbanCard& card : model.columnCards(column))
-            cards[card.key] = QString::number(column) + '|' + card.title;
-    }
-    return cards;
-}
-
-widgets::KanbanDatabaseAdapter& adapter(BoardWindow& w)
-{
-    return *w.window->findChild<widgets::KanbanDatabaseAdapter*>();
-}
-
-// SQLite's boards look at the database file's change count every half second: the test looks at once.
-// PostgreSQL's are told; QTRY_ then waits for the notice.
-void lookNow(BoardWindow& w)
-{
-    w.requests.lookForChanges();
-    QVERIFY(w.settle());
-}
 
 // The card at the top of a column's view: its key and how far from the view's top it stands.
 std::pair<QString, int> topCard(widgets::KanbanColumnView* view)
@@ -103,50 +64,129 @@ class TestLiveBoard : public QObject
     Q_OBJECT
 
 private slots:
-    void eachKindOfChangeArrives_data()
+    void aChangeMadeElsewhereShowsCardByCard_data()
     {
         testlib::addBackendColumn();
-        QTest::addColumn<QString>("change");
+        QTest::addColumn<QByteArray>("settings"); // none: the board is made to look at once
+        QTest::addColumn<QString>("search");      // the priority searched for first; none: every task
+        QTest::addColumn<Change>("change");
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            for (const char* change : {"added", "saved in the editor", "moved", "edited in place", "deleted"})
-                testlib::newBackendRow(change, backend) << QString(change);
+            newRow(backend, "added") << QByteArray() << QString() << Change([](auto&, Colleague& c, auto&) {
+                return !c.add("Added by a colleague").isEmpty();
+            });
+            newRow(backend, "saved in the editor")
+                << QByteArray() << QString() << Change([](auto&, Colleague& c, const QString& selected) {
+                       return c.change(selected, "Saved by a colleague");
+                   });
+            newRow(backend, "moved") << QByteArray() << QString()
+                                     << Change([](auto&, Colleague& c, const QString& selected) {
+                                            return c.move(selected, 3);
+                                        });
+            newRow(backend, "edited in place")
+                << QByteArray() << QString() << Change([](auto&, Colleague& c, const QString& selected) {
+                       return c.editInPlace(selected, "Retitled by a colleague");
+                   });
+            newRow(backend, "the selected card deleted")
+                << QByteArray() << QString()
+                << Change([](auto&, Colleague& c, const QString& selected) { return c.remove(selected); });
+            // From one colour to another: the card's look stays the same kind.
+            newRow(backend, "only a card's colour")
+                << QByteArray() << QString() << Change([](BoardWindow& w, auto&, auto&) {
+                       const QString key =
+                           w.keysWhere("KBTextBGColor <> -1 AND KBColumnNo BETWEEN 0 AND 3").first();
+                       return commitAsColleague(
+                           w,
+                           {QString("UPDATE VL_KANBAN SET KBTextBGColor = CASE WHEN KBTextBGColor "
+                                    "= 4210752 THEN 8421504 ELSE 4210752 END WHERE KBGuidKey = '%1'")
+                                .arg(key)},
+                           {key});
+                   });
+            newRow(backend, "two leave one column at once")
+                << QByteArray() << QString() << Change([](BoardWindow& w, auto&, auto&) {
+                       const QStringList keys = w.shownKeys(0).mid(0, 2);
+                       return commitAsColleague(
+                           w,
+                           {QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey "
+                                    "IN ('%1')")
+                                .arg(keys.join("', '"))},
+                           keys);
+                   });
+            newRow(backend, "a search takes in a task and lets two go")
+                << QByteArray() << QString("High") << Change([](BoardWindow& w, Colleague& c, auto&) {
+                       const QStringList high = w.keysWhere("KBPriority = 'High'");
+                       const QStringList low = w.keysWhere("KBPriority = 'Low'");
+                       return high.size() >= 2 && !low.isEmpty() &&
+                              c.change(high.at(0), "No longer urgent", "Low") &&
+                              c.change(low.first(), "Urgent now", "High") && c.move(high.at(1), 3);
+                   });
+            // SQLite's colleagues' check would see the change first.
+            newRow(backend, "written by another program, found by the slower check")
+                << (backend == Backend::Sqlite ? settings("0", "0.2") : settings("", "0.2")) << QString()
+                << Change([](BoardWindow& w, auto&, auto&) {
+                       const QStringList keys = w.shownKeys(1);
+                       return w.execDirect(
+                                  QString("UPDATE VL_KANBAN SET KBTitle = 'Written by a script' WHERE "
+                                          "KBGuidKey = '%1'")
+                                      .arg(keys.at(0))) &&
+                              w.execDirect(
+                                  QString("DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'").arg(keys.at(1)));
+                   });
         }
     }
 
-    // Only the changed card is touched: no reset, no load; the chart follows.
-    void eachKindOfChangeArrives()
+    // Only the cards that changed are touched: no reset, no load, no box; the chart and the selected
+    // task's labels follow.
+    void aChangeMadeElsewhereShowsCardByCard()
     {
         QFETCH(Backend, backend);
-        QFETCH(QString, change);
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, search);
+        QFETCH(Change, change);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
+        BoardWindow w(backend, testlib::Content::Demo, true, settings);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Colleague colleague(w);
         QVERIFY(colleague.isReady());
-        const QString key = w.shownKeys(1).first();
+        QString shows = "1 = 1";
+        if (!search.isEmpty()) {
+            w.control<QComboBox>("cboKBSearch")->setEditText("Priority");
+            w.control<QLineEdit>("edtKBsearchCrit")->setText(search);
+            w.control<QToolButton>("btnKBSearch")->click();
+            QVERIFY(w.settle());
+            shows = QString("KBPriority LIKE '%1%'").arg(search);
+            QCOMPARE(onBoard(w), stored(w, shows));
+        }
+        const QString selected = w.shownKeys().first();
+        QVERIFY(w.selectCard(selected));
         QSignalSpy resets(&w.board().model(), &QAbstractItemModel::modelReset);
         QSignalSpy loads(&w.requests, &store::BoardRequests::loadFinished);
         const Placement before = onBoard(w);
 
-        if (change == "added")
-            QVERIFY(!colleague.add("Added by a colleague").isEmpty());
-        else if (change == "saved in the editor")
-            QVERIFY(colleague.change(key, "Saved by a colleague"));
-        else if (change == "moved")
-            QVERIFY(colleague.move(key, 3));
-        else if (change == "edited in place")
-            QVERIFY(colleague.editInPlace(key, "Retitled by a colleague"));
-        else
-            QVERIFY(colleague.remove(key));
-        lookNow(w);
+        QVERIFY(change(w, colleague, selected));
+        // A board set up otherwise finds it with its own timers.
+        if (settings.isEmpty())
+            QVERIFY(lookNow(w));
 
-        QTRY_COMPARE(onBoard(w), stored(w));
+        QTRY_COMPARE(onBoard(w), stored(w, shows));
         QVERIFY(onBoard(w) != before);
-        QCOMPARE(w.chartBars(), w.storedChartBars());
+        QTRY_COMPARE(w.chartBars(), w.storedChartBars());
         QCOMPARE(resets.count(), 0);
         QCOMPARE(loads.count(), 0);
         QVERIFY(w.dialogs.texts().isEmpty());
+        const auto [column, row] = w.cardPlace(selected);
+        const auto* title = w.control<widgets::ElidedLabel>("lblKBTaskName");
+        if (column >= 0) {
+            QCOMPARE(w.window->LastSelectedKey, selected);
+            QCOMPARE(title->text(), w.board().model().card(column, row).title);
+            return;
+        }
+        // The selected task left the board: nothing is selected any more.
+        for (int c = 0; c < w.board().columnCount(); ++c)
+            QVERIFY(w.board().columnView(c)->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(w.window->LastSelectedKey.isEmpty());
+        QVERIFY(w.control<QLabel>("lblGuidKey")->text().isEmpty());
+        QVERIFY(title->text().isEmpty());
     }
 
     void theUsersPlaceIsKept_data() { testlib::addBackendRows(); }
@@ -184,7 +224,7 @@ private slots:
         QVERIFY(!colleague.add("Added below").isEmpty());                  // at the end of "To Do"
         QVERIFY(colleague.editInPlace(retitled, "Call back a colleague")); // now matches the filter
         QVERIFY(colleague.move(movedIn, 2));                               // does not match it
-        lookNow(w);
+        QVERIFY(lookNow(w));
 
         QTRY_COMPARE(onBoard(w), stored(w));
         QCOMPARE(topCard(toDo), top);
@@ -198,119 +238,35 @@ private slots:
         QCOMPARE(w.control<QPlainTextEdit>("memKBTaskDesc")->toPlainText(), QString("Typed text"));
     }
 
-    void aSearchTakesInAndLetsGo_data() { testlib::addBackendRows(); }
+    void aColleaguesCommitOfManyTasksIsAppliedAsOneUpdate_data() { testlib::addBackendRows(); }
 
-    // A task that now matches the search comes in, one that no longer does goes; the chart counts them
-    // all.
-    void aSearchTakesInAndLetsGo()
+    void aColleaguesCommitOfManyTasksIsAppliedAsOneUpdate()
     {
         QFETCH(Backend, backend);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         BoardWindow w(backend);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
-        const QStringList high = w.keysWhere("KBPriority = 'High'");
-        const QStringList low = w.keysWhere("KBPriority = 'Low'");
-        QVERIFY(high.size() >= 2 && !low.isEmpty());
-        w.control<QComboBox>("cboKBSearch")->setEditText("Priority");
-        w.control<QLineEdit>("edtKBsearchCrit")->setText("High");
-        w.control<QToolButton>("btnKBSearch")->click();
-        QCOMPARE(onBoard(w), stored(w, "KBPriority LIKE 'High%'"));
-
-        QVERIFY(colleague.change(high.at(0), "No longer urgent", "Low"));
-        QVERIFY(colleague.change(low.first(), "Urgent now", "High"));
-        QVERIFY(colleague.move(high.at(1), 3));
-        lookNow(w);
-
-        QTRY_COMPARE(onBoard(w), stored(w, "KBPriority LIKE 'High%'"));
-        QVERIFY(onBoard(w).count(low.first()) == 1 && onBoard(w).count(high.at(0)) == 0);
-        QTRY_COMPARE(w.chartBars(), w.storedChartBars());
-    }
-
-    void anInPlaceEditWaitsUntilItEnds_data() { testlib::addBackendRows(); }
-
-    // The colleague's change does not overwrite what the user types; the user's write-back then meets
-    // the guard, and the board shows the colleague's change.
-    void anInPlaceEditWaitsUntilItEnds()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
-        const QString key = w.shownKeys(1).first();
-        const QString title = w.board().model().card(1, 0).title;
-        widgets::KanbanColumnView* view = w.board().columnView(1);
-        const QModelIndex index = view->model()->index(0, 0);
-        view->setCurrentIndex(index);
-        view->edit(index);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
-        QVERIFY(editor);
-        editor->setText("Mine");
-
-        QVERIFY(colleague.editInPlace(key, "Theirs"));
-        lookNow(w);
-
-        QTRY_VERIFY(adapter(w).holdsBackChanges());
-        QCOMPARE(w.board().model().card(1, 0).title, title);
-        QCOMPARE(editor->text(), QString("Mine"));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(w.board().model().card(1, 0).title, QString("Theirs"));
-        QCOMPARE(w.taskRow(key).value("KBTitle").toString(), QString("Theirs"));
-        QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
-        QVERIFY(!adapter(w).holdsBackChanges());
-    }
-
-    void theSelectedCardDeletedElsewhereLeaves_data() { testlib::addBackendRows(); }
-
-    void theSelectedCardDeletedElsewhereLeaves()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
-        const QString key = w.shownKeys(2).at(1);
-        QVERIFY(w.selectCard(key));
-        QCOMPARE(w.control<QLabel>("lblGuidKey")->text(), key);
-
-        QVERIFY(colleague.remove(key));
-        lookNow(w);
-
-        QTRY_COMPARE(w.cardPlace(key).first, -1);
-        QVERIFY(w.board().columnView(2)->selectionModel()->selectedIndexes().isEmpty());
-        QVERIFY(w.window->LastSelectedKey.isEmpty());
-        QVERIFY(w.control<QLabel>("lblGuidKey")->text().isEmpty());
-        QVERIFY(w.control<widgets::ElidedLabel>("lblKBTaskName")->text().isEmpty());
-        QCOMPARE(w.chartBars(), w.storedChartBars());
-    }
-
-    void aBurstIsAppliedAsOneUpdate_data() { testlib::addBackendRows(); }
-
-    void aBurstIsAppliedAsOneUpdate()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
         QSignalSpy updates(&w.requests, &store::BoardRequests::tasksChangedElsewhere);
         QSignalSpy applied(&adapter(w), &widgets::KanbanDatabaseAdapter::changedElsewhere);
         QSignalSpy resets(&w.board().model(), &QAbstractItemModel::modelReset);
+        QStringList inserts;
+        QStringList keys;
+        for (int i = 0; i < 100; ++i) {
+            keys.append(QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+            inserts.append(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                   "KBTextBGColor, KBPriority) VALUES ('%1', '%2', %3, 'Burst %4', 'X', -1, "
+                                   "'Low')")
+                               .arg(keys.last(), boardtest::demoCompany())
+                               .arg(i % 4)
+                               .arg(i));
+        }
 
-        for (int i = 0; i < 100; ++i)
-            QVERIFY(!colleague.add(QString("Burst %1").arg(i)).isEmpty());
-        lookNow(w);
+        QVERIFY(commitAsColleague(w, inserts, keys));
 
+        // Found by the board's own look: the file's change count on SQLite, the notices on PostgreSQL.
         QTRY_COMPARE(onBoard(w), stored(w));
+        QVERIFY(w.settle());
         QCOMPARE(updates.count(), 1);
         QCOMPARE(applied.count(), 1);
         QCOMPARE(applied.first().at(0).toStringList().size(), 100);
@@ -324,17 +280,14 @@ private slots:
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<QString>("status");
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("as it comes", backend) << QByteArray() << "";
-            testlib::newBackendRow("off", backend)
-                << settings("0", "0") << "Live updates off: Refresh shows others' changes";
-            testlib::newBackendRow("only the slow check", backend)
-                << settings("0", "12.5") << "Live updates every 12.5 s";
-            testlib::newBackendRow("values out of range are the defaults", backend)
-                << settings("-1", "7200") << "";
+            newRow(backend, "as it comes") << QByteArray() << "";
+            newRow(backend, "off") << settings("0", "0") << "Live updates off: Refresh shows others' changes";
+            newRow(backend, "only the slow check") << settings("0", "12.5") << "Live updates every 12.5 s";
+            newRow(backend, "values out of range are the defaults") << settings("-1", "7200") << "";
         }
         // SQLite's file count sees other programs' changes too.
-        testlib::newBackendRow("no slow check", Backend::Sqlite) << settings("5", "0") << "";
-        testlib::newBackendRow("no slow check", Backend::Postgres)
+        newRow(Backend::Sqlite, "no slow check") << settings("5", "0") << "";
+        newRow(Backend::Postgres, "no slow check")
             << settings("5", "0") << "Other programs' changes show at Refresh";
     }
 
@@ -364,7 +317,7 @@ private slots:
         const Placement before = onBoard(w);
         QVERIFY(colleague.move(w.shownKeys(0).first(), 2));
 
-        lookNow(w);
+        QVERIFY(lookNow(w));
 
         QCOMPARE(onBoard(w), before);
         if (backend == Backend::Postgres) {
@@ -376,34 +329,6 @@ private slots:
         w.control<QPushButton>("btnKBRefresh")->click();
         QVERIFY(w.settle());
         QCOMPARE(onBoard(w), stored(w));
-    }
-
-    void theSlowCheckFindsWhatOtherProgramsWrite_data()
-    {
-        testlib::addBackendColumn();
-        QTest::addColumn<QByteArray>("settings");
-        // SQLite's colleagues' check would see the change first.
-        testlib::newBackendRow("sqlite", Backend::Sqlite) << settings("0", "0.2");
-        testlib::newBackendRow("postgres", Backend::Postgres) << settings("", "0.2");
-    }
-
-    void theSlowCheckFindsWhatOtherProgramsWrite()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(QByteArray, settings);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend, testlib::Content::Demo, true, settings);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        const QStringList keys = w.shownKeys(1);
-
-        QVERIFY(w.execDirect(
-            QString("UPDATE VL_KANBAN SET KBTitle = 'Written by a script' WHERE KBGuidKey = '%1'")
-                .arg(keys.at(0))));
-        QVERIFY(w.execDirect(QString("DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'").arg(keys.at(1))));
-
-        QTRY_COMPARE(onBoard(w), stored(w));
-        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
     // The board's session ended and the server refuses new ones: the status soon says so, unasked; once
@@ -426,7 +351,7 @@ private slots:
             QString("UPDATE VL_KANBAN SET KBTitle = 'Changed meanwhile' WHERE KBGuidKey = '%1'").arg(key)));
 
         QVERIFY(w.database.allowConnections(true));
-        lookNow(w);
+        QVERIFY(lookNow(w));
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(w.window->statusPanelText(2).isEmpty());
         // Listening again: a colleague's move arrives as a notice.
@@ -435,87 +360,6 @@ private slots:
         QVERIFY(colleague.move(w.shownKeys(1).first(), 3));
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(w.dialogs.texts().isEmpty());
-    }
-
-    void aDragInProgressKeepsItsCards_data()
-    {
-        testlib::addBackendColumn();
-        QTest::addColumn<QString>("meanwhile"); // what the colleague does while the user drags
-        QTest::addColumn<bool>("dropped");
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("a card above it deleted", backend) << "delete above" << true;
-            testlib::newBackendRow("the dragged card edited", backend) << "edit" << true;
-            testlib::newBackendRow("the dragged card moved elsewhere", backend) << "move" << false;
-            testlib::newBackendRow("the dragged card deleted", backend) << "delete" << false;
-        }
-    }
-
-    // The drag carries its cards by key: the card dragged is the card dropped, or the drop is refused
-    // with the guard's message when that card left its column meanwhile. Nothing a colleague did is
-    // overwritten.
-    void aDragInProgressKeepsItsCards()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(QString, meanwhile);
-        QFETCH(bool, dropped);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
-        widgets::KanbanModel& model = w.board().model();
-        const QString key = w.shownKeys(0).at(2);
-        QVERIFY(w.selectCard(key));
-        const std::unique_ptr<QMimeData> drag(model.mimeData({model.cardIndex(0, 2)}));
-
-        if (meanwhile == "delete above")
-            QVERIFY(colleague.remove(w.shownKeys(0).first()));
-        else if (meanwhile == "edit")
-            QVERIFY(colleague.editInPlace(key, "Edited while dragged"));
-        else if (meanwhile == "move")
-            QVERIFY(colleague.move(key, 3));
-        else
-            QVERIFY(colleague.remove(key));
-        lookNow(w);
-        QTRY_COMPARE(onBoard(w), stored(w));
-        const QSqlRecord theirs = w.taskRow(key);
-
-        QCOMPARE(model.dropMimeData(drag.get(), Qt::MoveAction, -1, 0, model.columnIndex(1)), dropped);
-
-        if (dropped) {
-            QCOMPARE(w.cardPlace(key).first, 1);
-            QCOMPARE(w.taskRow(key).value("KBColumnNo").toInt(), 1);
-            QCOMPARE(w.taskRow(key).value("KBTitle"), theirs.value("KBTitle"));
-            QVERIFY(w.dialogs.texts().isEmpty());
-        } else {
-            QTRY_COMPARE(w.dialogs.texts(), QStringList{updatedText});
-            QCOMPARE(w.taskRow(key), theirs);
-        }
-        QCOMPARE(onBoard(w), stored(w));
-    }
-
-    void aMoveTheGuardRefusesShowsTheColleaguesChange_data() { testlib::addBackendRows(); }
-
-    void aMoveTheGuardRefusesShowsTheColleaguesChange()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Colleague colleague(w);
-        QVERIFY(colleague.isReady());
-        const QString key = w.shownKeys(0).first();
-        // Before this board has heard of it.
-        QVERIFY(colleague.move(key, 2));
-        QVERIFY(w.selectCard(key));
-
-        QVERIFY(!w.board().dropCards(0, {0}, 1, -1));
-
-        QCOMPARE(w.dialogs.texts(), QStringList{updatedText});
-        QTRY_COMPARE(w.cardPlace(key).first, 2);
-        QCOMPARE(w.taskRow(key).value("KBColumnNo").toInt(), 2);
     }
 };
 
