@@ -1,63 +1,32 @@
-#include "BoardTestSupport.h"
+// What the task editor stores: a new task, a changed one, a deleted one; and what it keeps when the database
+// does not take a save. The board shows each save at once and ends showing what is stored.
+
+#include "LiveBoardSupport.h"
+#include "TaskEditorControls.h"
 
 #include "platformgui/ColorValue.h"
-#include "widgets/BarChart.h"
 #include "widgets/KanbanBoard.h"
-#include "widgets/LookupComboBox.h"
-#include "widgets/LookupDropDown.h"
+#include "widgets/KanbanDatabaseAdapter.h"
 
-#include <QAccessible>
-#include <QClipboard>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QTableView>
 #include <QTest>
-#include <QToolButton>
+
+#include <functional>
 
 using boardtest::BoardWindow;
+using boardtest::newRow;
+using Editor = boardtest::TaskEditorControls;
 using testlib::Backend;
+
+// What the user does in the editor before saving; false when it could not be done.
+using Input = std::function<bool(BoardWindow& w, Editor& editor)>;
+Q_DECLARE_METATYPE(Input)
 
 namespace {
 
 const QString vanishedText = "The selected item no longer exists: another user may have deleted it.\r"
                              "Click Refresh to see the changes and continue.";
-
-struct Editor
-{
-    explicit Editor(BoardWindow& w)
-        : consult(w.control<QRadioButton>("radConsult")), adhoc(w.control<QRadioButton>("radAdhoc")),
-          lookup(w.control<widgets::LookupComboBox>("cboKBAgent")),
-          adhocName(w.control<QLineEdit>("edtKBAdhocName")), title(w.control<QLineEdit>("edtKBTaskTitle")),
-          description(w.control<QPlainTextEdit>("memKBTaskDesc")),
-          save(w.control<QPushButton>("btnKBAddTask")), edit(w.control<QPushButton>("btnKBEditTask")),
-          clear(w.control<QPushButton>("btnKBClear")), remove(w.control<QToolButton>("btnKbDeleteTask"))
-    {
-    }
-
-    QRadioButton* priority(BoardWindow& w, const QString& name)
-    {
-        return w.control<QRadioButton>(qPrintable(name));
-    }
-    bool isEmpty() const
-    {
-        return adhocName->text().isEmpty() && title->text().isEmpty() && description->toPlainText().isEmpty();
-    }
-
-    QRadioButton* consult;
-    QRadioButton* adhoc;
-    widgets::LookupComboBox* lookup;
-    QLineEdit* adhocName;
-    QLineEdit* title;
-    QPlainTextEdit* description;
-    QPushButton* save;
-    QPushButton* edit;
-    QPushButton* clear;
-    QToolButton* remove;
-};
 
 QStringList newKeys(BoardWindow& w, const QStringList& before)
 {
@@ -75,6 +44,91 @@ QString firstKeyWhere(BoardWindow& w, const QString& condition)
     return keys.isEmpty() ? QString() : keys.first();
 }
 
+QVariantMap merged(std::initializer_list<QVariantMap> parts)
+{
+    QVariantMap all;
+    for (const QVariantMap& part : parts)
+        all.insert(part);
+    return all;
+}
+
+// A new task's row with the editor as it starts (the description is the test's).
+const QVariantMap asItStarts{{"KBColumnNo", 0},          {"KBText", "Rooms for twelve"},
+                             {"KBPriority", "Med"},      {"KBMarkerColor", 65280},
+                             {"KBSortKey", 2},           {"KBMarkerSize", 3},
+                             {"KBMarkerTop", 1},         {"KBItemExpanded", true},
+                             {"KBItemExpandable", true}, {"KBTitleColor", 8388608},
+                             {"KBTextBGColor", 16777215}};
+const QVariantMap low{{"KBPriority", "Low"}, {"KBMarkerColor", 4095231}, {"KBSortKey", 1}};
+const QVariantMap high{{"KBPriority", "High"}, {"KBMarkerColor", 255}, {"KBSortKey", 3}};
+
+QVariantMap titled(const QString& typed, const QString& person)
+{
+    return {{"KBTitle", typed.trimmed() + ": " + person}, {"KBTitleBackup", typed.trimmed()}};
+}
+
+QVariantMap forConsultant(const QString& name, const QString& agentId, const QString& picture)
+{
+    return {{"KBPersonType", "Cons"},
+            {"KBConsultName", name},
+            {"KBBitmapName", name},
+            {"KBAgentID", agentId},
+            {"KBBitmap", picture}};
+}
+
+QVariantMap forAdhoc(const QString& name)
+{
+    return {{"KBPersonType", "Adhoc"}, {"KBAdhocName", name}, {"KBBitmapName", QString()}};
+}
+
+// A consultant chosen from the lookup, a title, and a priority clicked (none: as it starts).
+Input consultant(const QString& name, const QString& title, const QString& priority = QString())
+{
+    return [=](BoardWindow& w, Editor& editor) {
+        if (!w.chooseConsultant(name))
+            return false;
+        editor.title->setText(title);
+        if (!priority.isEmpty())
+            editor.priority(priority)->click();
+        return true;
+    };
+}
+
+Input adhoc(const QString& typedName, const QString& title, const QString& priority = QString())
+{
+    return [=](BoardWindow&, Editor& editor) {
+        editor.adhoc->click();
+        editor.adhocName->setText(typedName);
+        editor.title->setText(title);
+        if (!priority.isEmpty())
+            editor.priority(priority)->click();
+        return true;
+    };
+}
+
+// "field=value" for each field of expected, as stored: booleans as truth, numbers as numbers, else text.
+QStringList described(const QSqlRecord& row, const QVariantMap& expected)
+{
+    QStringList fields;
+    for (auto field = expected.cbegin(); field != expected.cend(); ++field) {
+        const QVariant stored = row.value(field.key());
+        const int type = field.value().typeId();
+        fields.append(field.key() + '=' +
+                      (type == QMetaType::Bool  ? QVariant(stored.toBool()).toString()
+                       : type == QMetaType::Int ? QString::number(stored.toInt())
+                                                : stored.toString()));
+    }
+    return fields;
+}
+
+QStringList described(const QVariantMap& expected)
+{
+    QStringList fields;
+    for (auto field = expected.cbegin(); field != expected.cend(); ++field)
+        fields.append(field.key() + '=' + field.value().toString());
+    return fields;
+}
+
 } // namespace
 
 class TestTaskEditor : public QObject
@@ -82,70 +136,96 @@ class TestTaskEditor : public QObject
     Q_OBJECT
 
 private slots:
-    void savingANewTask_data()
+    void aNewTaskStoresWhatTheEditorHolds_data()
     {
         testlib::addBackendColumn();
-        QTest::addColumn<QString>("person"); // a consultant's name, or "adhoc:" and the name typed
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("priority"); // the radio clicked; empty keeps the starting one
-        QTest::addColumn<QString>("cardTitle");
-        QTest::addColumn<QString>("storedPriority");
-        QTest::addColumn<int>("marker");
-        QTest::addColumn<int>("sortKey");
+        QTest::addColumn<Input>("input");
+        QTest::addColumn<QVariantMap>("fields"); // as stored
         const QString ninety(90, 'x');
         QString outsideBasicPlane;
         for (int i = 0; i < 45; ++i)
             outsideBasicPlane += QString::fromUcs4(U"\U0001F4C5");
+        const Input firstThenTyped = [](BoardWindow& w, Editor& editor) {
+            if (!consultant("Alice Brennan", "First")(w, editor))
+                return false;
+            editor.description->setPlainText("Details");
+            editor.save->click();
+            if (!w.settle() || !w.dialogs.boxes().isEmpty())
+                return false;
+            editor.lookup->setText("Carla");
+            editor.title->setText("Second");
+            return true;
+        };
+        const Input coloured = [](BoardWindow& w, Editor& editor) {
+            w.dialogs.answerNextColor(QColor(10, 20, 30));
+            w.dialogs.answerNextColor(QColor(200, 100, 50));
+            w.control<QToolButton>("btnTitleColor")->click();
+            w.control<QToolButton>("btnKBBGTaskColor")->click();
+            return consultant("Ben Okafor", "Coloured")(w, editor);
+        };
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("consultant, low", backend) << "Alice Brennan"
-                                                               << "  Call the hotel "
-                                                               << "radLow"
-                                                               << "Call the hotel: Alice Brennan"
-                                                               << "Low" << 4095231 << 1;
-            testlib::newBackendRow("ad-hoc, medium as it starts", backend) << "adhoc: Jo Bloggs "
-                                                                           << "Book a coach"
-                                                                           << ""
-                                                                           << "Book a coach: Jo Bloggs"
-                                                                           << "Med" << 65280 << 2;
-            testlib::newBackendRow("consultant, high, 90 characters", backend)
-                << "Ben Okafor" << ninety << "radHigh" << ninety.left(89) << "High" << 255 << 3;
-            testlib::newBackendRow("ad-hoc, characters outside the basic plane", backend)
-                << "adhoc:Jo" << outsideBasicPlane << "radLow" << outsideBasicPlane.left(88) << "Low"
-                << 4095231 << 1;
+            newRow(backend, "consultant, low")
+                << consultant("Alice Brennan", "  Call the hotel ", "radLow")
+                << merged({asItStarts, low, forConsultant("Alice Brennan", "AG001", "abrennan.bmp"),
+                           titled("Call the hotel", "Alice Brennan")});
+            newRow(backend, "ad-hoc, medium as it starts")
+                << adhoc(" Jo Bloggs ", "Book a coach")
+                << merged({asItStarts, forAdhoc("Jo Bloggs"), titled("Book a coach", "Jo Bloggs")});
+            newRow(backend, "consultant, high, 90 characters")
+                << consultant("Ben Okafor", ninety, "radHigh")
+                << merged({asItStarts,
+                           high,
+                           forConsultant("Ben Okafor", "AG002", "bokafor.bmp"),
+                           {{"KBTitle", ninety.left(89)}, {"KBTitleBackup", ninety}}});
+            newRow(backend, "ad-hoc, characters outside the basic plane")
+                << adhoc("Jo", outsideBasicPlane, "radLow")
+                << merged({asItStarts,
+                           low,
+                           forAdhoc("Jo"),
+                           {{"KBTitle", outsideBasicPlane.left(88)}, {"KBTitleBackup", outsideBasicPlane}}});
+            newRow(backend, "a consultant with a .BMP picture")
+                << consultant("Farid Haddad", "Book flights")
+                << merged({asItStarts, forConsultant("Farid Haddad", "AG006", "fhaddad.BMP"),
+                           titled("Book flights", "Farid Haddad")});
+            newRow(backend, "a consultant whose .jpg file is no picture")
+                << consultant("John Doe", "Book flights")
+                << merged({asItStarts, forConsultant("John Doe", "AG007", ""),
+                           titled("Book flights", "John Doe")});
+            // A name typed without choosing from the grid keeps the consultant chosen before.
+            newRow(backend, "a name typed after choosing: the agent kept, no picture")
+                << firstThenTyped
+                << merged({asItStarts, forConsultant("Carla", "AG001", ""), titled("Second", "Carla")});
+            newRow(backend, "colours chosen")
+                << coloured
+                << merged({asItStarts,
+                           forConsultant("Ben Okafor", "AG002", "bokafor.bmp"),
+                           titled("Coloured", "Ben Okafor"),
+                           {{"KBTitleColor", platform::valueFromColor(QColor(10, 20, 30))},
+                            {"KBTextBGColor", platform::valueFromColor(QColor(200, 100, 50))}}});
         }
     }
 
-    void savingANewTask()
+    // The card shows in "To Do" at once, marked until stored; the editor is then ready for the next task.
+    void aNewTaskStoresWhatTheEditorHolds()
     {
         QFETCH(Backend, backend);
-        QFETCH(QString, person);
-        QFETCH(QString, title);
-        QFETCH(QString, priority);
-        QFETCH(QString, cardTitle);
-        QFETCH(QString, storedPriority);
-        QFETCH(int, marker);
-        QFETCH(int, sortKey);
+        QFETCH(Input, input);
+        QFETCH(QVariantMap, fields);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         BoardWindow w(backend);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Editor editor(w);
-        const QStringList before = w.keysWhere("1 = 1");
-        const bool adhoc = person.startsWith("adhoc:");
-        const QString name = adhoc ? person.mid(6).trimmed() : person;
-
-        if (adhoc) {
-            editor.adhoc->click();
-            editor.adhocName->setText(person.mid(6));
-        } else {
-            QVERIFY(w.chooseConsultant(person));
-        }
-        editor.title->setText(title);
+        QVERIFY(input(w, editor));
         editor.description->setPlainText(" Rooms for twelve \n");
-        if (!priority.isEmpty())
-            editor.priority(w, priority)->click();
+        const QStringList before = w.keysWhere("1 = 1");
+        const QStringList toDo = w.shownKeys(0);
+
         editor.save->click();
 
+        QCOMPARE(w.shownKeys(0).size(), toDo.size() + 1);
+        QVERIFY(boardtest::adapter(w).isSaving(w.shownKeys(0).last()));
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         const QStringList added = newKeys(w, before);
         QCOMPARE(added.size(), 1);
@@ -155,47 +235,39 @@ private slots:
                      .hasMatch(),
                  qPrintable(key));
         const QSqlRecord row = w.taskRow(key);
-        QCOMPARE(row.value("KBColumnNo").toInt(), 0);
-        QCOMPARE(row.value("KBTitle").toString(), cardTitle);
-        QCOMPARE(row.value("KBTitleBackup").toString(), title.trimmed());
-        QCOMPARE(row.value("KBText").toString(), QString("Rooms for twelve"));
-        QCOMPARE(row.value("KBPriority").toString(), storedPriority);
-        QCOMPARE(row.value("KBMarkerColor").toInt(), marker);
-        QCOMPARE(row.value("KBSortKey").toInt(), sortKey);
-        QCOMPARE(row.value("KBMarkerSize").toInt(), 3);
-        QCOMPARE(row.value("KBMarkerTop").toInt(), 1);
-        QVERIFY(row.value("KBItemExpanded").toBool());
-        QVERIFY(row.value("KBItemExpandable").toBool());
-        QCOMPARE(row.value("KBTitleColor").toInt(), 8388608);
-        QCOMPARE(row.value("KBTextBGColor").toInt(), 16777215);
-        QCOMPARE(row.value("KBPersonType").toString(), adhoc ? "Adhoc" : "Cons");
-        QCOMPARE(row.value(adhoc ? "KBAdhocName" : "KBConsultName").toString(), name);
-        QCOMPARE(row.value("KBBitmapName").toString(), adhoc ? QString() : name);
-
-        // The card stands in "To Do" with the priority's marker; the editor is ready for the next task.
+        QCOMPARE(described(row, fields), described(fields));
+        if (!row.value("KBAgentID").toString().isEmpty())
+            QVERIFY(w.task.AgentEmail.contains('@'));
         const auto [column, cardRow] = w.cardPlace(key);
         QCOMPARE(column, 0);
-        QCOMPARE(w.board().model().card(column, cardRow).markerColor, platform::colorFromValue(marker));
+        QCOMPARE(w.board().model().card(column, cardRow).markerColor,
+                 platform::colorFromValue(fields.value("KBMarkerColor").toInt()));
+        QVERIFY(!boardtest::adapter(w).isSaving(key));
         QVERIFY(editor.isEmpty());
         QCOMPARE(w.window->EditMode, QString("KBNew"));
         QVERIFY(editor.consult->isChecked());
-        QVERIFY(editor.priority(w, "radMedium")->isChecked());
+        QVERIFY(editor.priority("radMedium")->isChecked());
     }
 
-    void editingChangesWhatTheEditorHolds_data()
+    void changingATaskStoresTheEditorsChange_data()
     {
         testlib::addBackendColumn();
         QTest::addColumn<QString>("personType");
+        QTest::addColumn<QString>("storedText"); // written by another program first; none: the demo's
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("consultant", backend) << "Cons";
-            testlib::newBackendRow("ad-hoc", backend) << "Adhoc";
+            newRow(backend, "consultant") << "Cons" << QString();
+            newRow(backend, "ad-hoc") << "Adhoc" << QString();
+            // Typing takes 250 characters: a longer text stored by another program is kept whole.
+            newRow(backend, "ad-hoc, its description longer than typing takes")
+                << "Adhoc" << QString(300, 's');
         }
     }
 
-    void editingChangesWhatTheEditorHolds()
+    void changingATaskStoresTheEditorsChange()
     {
         QFETCH(Backend, backend);
         QFETCH(QString, personType);
+        QFETCH(QString, storedText);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         BoardWindow w(backend);
         QVERIFY(w.isReady());
@@ -204,6 +276,9 @@ private slots:
         const QString key =
             firstKeyWhere(w, QString("KBPersonType = '%1' AND KBColumnNo = 2").arg(personType));
         QVERIFY(!key.isEmpty());
+        if (!storedText.isEmpty())
+            QVERIFY(w.execDirect(
+                QString("UPDATE VL_KANBAN SET KBText = '%1' WHERE KBGuidKey = '%2'").arg(storedText, key)));
         const QSqlRecord before = w.taskRow(key);
         const bool consultant = personType == "Cons";
         const QString person = before.value(consultant ? "KBConsultName" : "KBAdhocName").toString();
@@ -212,16 +287,18 @@ private slots:
         QVERIFY(w.selectCard(key));
         editor.edit->click();
         QCOMPARE(w.window->EditMode, QString("KBChange"));
+        QVERIFY(w.settle());
         editor.clear->click();
         QCOMPARE(w.window->EditMode, QString("KBNew"));
         QVERIFY(editor.isEmpty());
         QVERIFY(editor.consult->isEnabled() && editor.adhoc->isEnabled() && editor.consult->isChecked());
 
         editor.edit->click();
+        QVERIFY(w.settle());
         QCOMPARE(editor.title->text(), before.value("KBTitleBackup").toString().trimmed());
         QCOMPARE(editor.description->toPlainText(), before.value("KBText").toString().trimmed());
         const QString stored = before.value("KBPriority").toString();
-        QVERIFY(editor.priority(w, stored == "Med" ? "radMedium" : "rad" + stored)->isChecked());
+        QVERIFY(editor.priority(stored == "Med" ? "radMedium" : "rad" + stored)->isChecked());
         // The person kind cannot change while a task is being changed.
         QCOMPARE(editor.consult->isChecked(), consultant);
         QCOMPARE(editor.adhoc->isEnabled(), !consultant);
@@ -230,10 +307,14 @@ private slots:
         QCOMPARE(consultant ? editor.lookup->text() : editor.adhocName->text(), person);
 
         const bool toHigh = stored != "High";
-        editor.priority(w, toHigh ? "radHigh" : "radLow")->click();
+        editor.priority(toHigh ? "radHigh" : "radLow")->click();
         editor.title->setText("Renamed");
         editor.save->click();
 
+        // The card shows the change at once.
+        const auto [column, row] = w.cardPlace(key);
+        QCOMPARE(w.board().model().card(column, row).title, "Renamed: " + person);
+        QVERIFY(w.settle());
         QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
         const QSqlRecord after = w.taskRow(key);
         QCOMPARE(after.value("KBTitle").toString(), "Renamed: " + person);
@@ -241,305 +322,13 @@ private slots:
         QCOMPARE(after.value("KBPriority").toString(), toHigh ? "High" : "Low");
         QCOMPARE(after.value("KBMarkerColor").toInt(), toHigh ? 255 : 4095231);
         QCOMPARE(after.value("KBSortKey").toInt(), toHigh ? 3 : 1);
-        for (const char* kept : {"KBColumnNo", "KBItemExpanded", "KBItemExpandable", "KBMarkerSize",
+        for (const char* kept : {"KBColumnNo", "KBText", "KBItemExpanded", "KBItemExpandable", "KBMarkerSize",
                                  "KBMarkerTop", "KBPersonType"})
             QCOMPARE(after.value(kept), before.value(kept));
         QCOMPARE(w.window->EditMode, QString("KBNew"));
         QVERIFY(editor.isEmpty());
         QVERIFY(editor.consult->isEnabled() && editor.adhoc->isEnabled());
-    }
-
-    void theDescriptionTakes250TypedCharactersAndKeepsALongerStoredOne_data() { testlib::addBackendRows(); }
-
-    void theDescriptionTakes250TypedCharactersAndKeepsALongerStoredOne()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        QTest::keyClicks(editor.description, QString(260, 'd'));
-        QCOMPARE(editor.description->toPlainText(), QString(250, 'd'));
-
-        const QString key = firstKeyWhere(w, "KBPersonType = 'Adhoc'");
-        const QString stored = QString(300, 's');
-        QVERIFY(w.execDirect(
-            QString("UPDATE VL_KANBAN SET KBText = '%1' WHERE KBGuidKey = '%2'").arg(stored, key)));
-        QVERIFY(w.selectCard(key));
-        editor.edit->click();
-        QCOMPARE(editor.description->toPlainText(), stored);
-        editor.save->click();
-        QCOMPARE(w.taskRow(key).value("KBText").toString(), stored);
-        QVERIFY(w.dialogs.boxes().isEmpty());
-    }
-
-    // What is pasted past the limit is dropped; the text after the cursor is kept.
-    void aPastePastTheDescriptionsLimitDropsItsOverflow_data()
-    {
-        QTest::addColumn<int>("cursor");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("in the middle") << 10 << QString(10, 'a') + QString(10, 'p') + QString(230, 'a');
-        QTest::newRow("at the start") << 0 << QString(10, 'p') + QString(240, 'a');
-        QTest::newRow("at the end") << 240 << QString(240, 'a') + QString(10, 'p');
-    }
-
-    void aPastePastTheDescriptionsLimitDropsItsOverflow()
-    {
-        QFETCH(int, cursor);
-        QFETCH(QString, expected);
-        BoardWindow w(Backend::Sqlite);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        editor.description->setPlainText(QString(240, 'a'));
-        QTextCursor at = editor.description->textCursor();
-        at.setPosition(cursor);
-        editor.description->setTextCursor(at);
-        QGuiApplication::clipboard()->setText(QString(20, 'p'));
-
-        QTest::keyClick(editor.description, Qt::Key_V, Qt::ControlModifier);
-
-        QCOMPARE(editor.description->toPlainText(), expected);
-    }
-
-    void validationReportsTheFirstMissingInput_data()
-    {
-        QTest::addColumn<QString>("person"); // as in savingANewTask; "lookup:" sets the lookup's text
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("description");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("goesTo");
-
-        QTest::newRow("no consultant and no title") << ""
-                                                    << ""
-                                                    << ""
-                                                    << "Please select a consultant."
-                                                    << "cboKBAgent";
-        QTest::newRow("a consultant of blanks") << "lookup:   "
-                                                << "T"
-                                                << "D"
-                                                << "Please select a consultant."
-                                                << "cboKBAgent";
-        QTest::newRow("an ad-hoc task for nobody") << "adhoc: "
-                                                   << ""
-                                                   << "D"
-                                                   << "A task responsible must be entered."
-                                                   << "edtKBAdhocName";
-        QTest::newRow("no title") << "adhoc:Jo"
-                                  << "\t "
-                                  << ""
-                                  << "A task title must be entered."
-                                  << "edtKBTaskTitle";
-        QTest::newRow("no description") << "Ben Okafor"
-                                        << "T"
-                                        << " \n "
-                                        << "A task description is required."
-                                        << "memKBTaskDesc";
-    }
-
-    void validationReportsTheFirstMissingInput()
-    {
-        QFETCH(QString, person);
-        QFETCH(QString, title);
-        QFETCH(QString, description);
-        QFETCH(QString, message);
-        QFETCH(QString, goesTo);
-        BoardWindow w(Backend::Sqlite);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        w.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-        Editor editor(w);
-        const int tasks = w.keysWhere("1 = 1").size();
-        if (person.startsWith("adhoc:")) {
-            editor.adhoc->click();
-            editor.adhocName->setText(person.mid(6));
-        } else if (person.startsWith("lookup:")) {
-            editor.lookup->setText(person.mid(7));
-        } else if (!person.isEmpty()) {
-            QVERIFY(w.chooseConsultant(person));
-        }
-        editor.title->setText(title);
-        editor.description->setPlainText(description);
-
-        editor.save->click();
-
-        QCOMPARE(w.dialogs.texts(), QStringList{message});
-        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Error);
-        if (goesTo == "cboKBAgent")
-            QVERIFY(editor.lookup->isDroppedDown());
-        else
-            QTRY_COMPARE(QApplication::focusWidget(), w.window->findChild<QWidget*>(goesTo));
-        QCOMPARE(w.keysWhere("1 = 1").size(), tasks);
-        QCOMPARE(editor.title->text(), title);
-        QCOMPARE(w.window->EditMode, QString("KBNew"));
-    }
-
-    void theConsultantChosenGivesAgentAndPicture_data()
-    {
-        testlib::addBackendColumn();
-        QTest::addColumn<QString>("consultant");
-        QTest::addColumn<QString>("agentId");
-        QTest::addColumn<QString>("picture");
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("a .bmp picture", backend) << "Alice Brennan"
-                                                              << "AG001"
-                                                              << "abrennan.bmp";
-            testlib::newBackendRow("a .BMP picture", backend) << "Farid Haddad"
-                                                              << "AG006"
-                                                              << "fhaddad.BMP";
-            testlib::newBackendRow("a .jpg file is no picture", backend) << "John Doe"
-                                                                         << "AG007"
-                                                                         << "";
-        }
-    }
-
-    void theConsultantChosenGivesAgentAndPicture()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(QString, consultant);
-        QFETCH(QString, agentId);
-        QFETCH(QString, picture);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        const auto saveTask = [&](const QString& title) {
-            const QStringList before = w.keysWhere("1 = 1");
-            editor.title->setText(title);
-            editor.description->setPlainText("Details");
-            editor.save->click();
-            const QStringList added = newKeys(w, before);
-            return added.size() == 1 ? w.taskRow(added.first()) : QSqlRecord();
-        };
-
-        QVERIFY(w.chooseConsultant(consultant));
-        QCOMPARE(w.task.AgentID, agentId);
-        QVERIFY(w.task.AgentEmail.contains('@'));
-        const QSqlRecord chosen = saveTask("First");
-        QCOMPARE(chosen.value("KBAgentID").toString(), agentId);
-        QCOMPARE(chosen.value("KBBitmap").toString(), picture);
-
-        // A name typed without choosing from the grid keeps the consultant chosen before, without picture.
-        editor.lookup->setText("Carla");
-        const QSqlRecord typed = saveTask("Second");
-        QCOMPARE(typed.value("KBAgentID").toString(), agentId);
-        QCOMPARE(typed.value("KBConsultName").toString(), QString("Carla"));
-        QCOMPARE(typed.value("KBBitmap").toString(), QString());
-        QVERIFY2(w.dialogs.boxes().isEmpty(), qPrintable(w.dialogs.texts().join('|')));
-    }
-
-    void thePersonKindFollowsTheRadiosHoweverTheyAreChecked_data()
-    {
-        QTest::addColumn<QString>("way");
-        QTest::newRow("mouse") << "mouse";
-        QTest::newRow("arrow keys") << "keys";
-        QTest::newRow("assistive technology's Toggle") << "toggle";
-    }
-
-    void thePersonKindFollowsTheRadiosHoweverTheyAreChecked()
-    {
-        QFETCH(QString, way);
-        BoardWindow w(Backend::Sqlite);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        w.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-        Editor editor(w);
-        const auto check = [&](QRadioButton* radio) {
-            if (way == "mouse") {
-                QTest::mouseClick(radio, Qt::LeftButton);
-            } else if (way == "keys") {
-                QRadioButton* other = radio == editor.adhoc ? editor.consult : editor.adhoc;
-                other->setFocus();
-                QTest::keyClick(other, radio == editor.adhoc ? Qt::Key_Right : Qt::Key_Left);
-            } else {
-                QAccessible::queryAccessibleInterface(radio)->actionInterface()->doAction(
-                    QAccessibleActionInterface::toggleAction());
-            }
-            return radio->isChecked();
-        };
-        editor.lookup->setText("Alice");
-
-        QVERIFY(check(editor.adhoc));
-        QVERIFY(!editor.adhocName->isReadOnly());
-        QVERIFY(!editor.lookup->isEnabled());
-        QCOMPARE(editor.lookup->text(), QString());
-
-        editor.adhocName->setText("Pat");
-        QVERIFY(check(editor.consult));
-        QVERIFY(editor.adhocName->isReadOnly());
-        QCOMPARE(editor.adhocName->text(), QString());
-        QVERIFY(editor.lookup->isEnabled());
-    }
-
-    void theConsultantLookupAsSetUp()
-    {
-        BoardWindow w(Backend::Sqlite);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        auto* lookup = w.control<widgets::LookupComboBox>("cboKBAgent");
-        const QAbstractItemModel* grid = lookup->dropDown()->grid()->model();
-        QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QString("Consultants"));
-        QCOMPARE(grid->index(0, 0).data().toString(), QString("Alice Brennan"));
-        QCOMPARE(grid->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(199, 218, 240));
-        QCOMPARE(grid->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
-        QCOMPARE(grid->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(199, 218, 240));
-        QTest::keyClicks(lookup->findChild<QLineEdit*>("edit"), "Abcdefg");
-        QCOMPARE(lookup->text(), QString("Abcde"));
-    }
-
-    void aConsultantListWithoutRowsSaysSo()
-    {
-        BoardWindow w(Backend::Sqlite, testlib::Content::Tables);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        w.task.AgentID = "AG001";
-        QVERIFY(w.chooseConsultant(QString()));
-        QCOMPARE(w.dialogs.texts(),
-                 QStringList{"The consultants are not setup.\rUse the configuration option to set them up."});
-        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Plain);
-        QCOMPARE(w.task.AgentID, QString("AG001"));
-    }
-
-    void coloursAreStoredAndACancelChangesNothing_data() { testlib::addBackendRows(); }
-
-    void coloursAreStoredAndACancelChangesNothing()
-    {
-        QFETCH(Backend, backend);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        auto* titleColour = w.control<QToolButton>("btnTitleColor");
-        auto* background = w.control<QToolButton>("btnKBBGTaskColor");
-        w.dialogs.answerNextColor(QColor(10, 20, 30));
-        w.dialogs.answerNextColor(std::nullopt);
-        w.dialogs.answerNextColor(std::nullopt);
-        w.dialogs.answerNextColor(QColor(200, 100, 50));
-        titleColour->click();
-        titleColour->click();
-        background->click();
-        background->click();
-        QCOMPARE(w.dialogs.colorRequests().size(), 4);
-        QCOMPARE(w.dialogs.colorRequests().at(0).initial, platform::colorFromValue(8388608));
-        QCOMPARE(w.dialogs.colorRequests().at(1).initial, QColor(10, 20, 30));
-        QCOMPARE(w.dialogs.colorRequests().at(2).initial, QColor(Qt::white));
-        QCOMPARE(editor.description->palette().color(QPalette::Base), QColor(200, 100, 50));
-
-        const QStringList before = w.keysWhere("1 = 1");
-        QVERIFY(w.chooseConsultant("Ben Okafor"));
-        editor.title->setText("Coloured");
-        editor.description->setPlainText("Text");
-        editor.save->click();
-        const QStringList added = newKeys(w, before);
-        QCOMPARE(added.size(), 1);
-        const QSqlRecord row = w.taskRow(added.first());
-        QCOMPARE(row.value("KBTitleColor").toInt(), platform::valueFromColor(QColor(10, 20, 30)));
-        QCOMPARE(row.value("KBTextBGColor").toInt(), platform::valueFromColor(QColor(200, 100, 50)));
+        QCOMPARE(boardtest::onBoard(w), boardtest::stored(w));
     }
 
     void deletingAsksAndDeletesTheSelectedTask_data() { testlib::addBackendRows(); }
@@ -554,147 +343,143 @@ private slots:
         Editor editor(w);
         const QStringList all = w.keysWhere("1 = 1");
         const QString key = firstKeyWhere(w, "KBColumnNo = 1");
+        const QString select = "A task must be selected for deletion.";
         const QString confirm = "Confirm task deletion.\rThis action cannot be undone.";
 
         editor.remove->click();
-        QCOMPARE(w.dialogs.texts(), QStringList{"A task must be selected for deletion."});
+        QCOMPARE(w.dialogs.texts(), QStringList{select});
         QCOMPARE(w.dialogs.boxes().last().kind, platform::BoxKind::Error);
 
         QVERIFY(w.selectCard(key));
         w.dialogs.answerNext(platform::BoxButton::No);
         editor.remove->click();
+        QVERIFY(w.settle());
         QCOMPARE(w.keysWhere("1 = 1"), all);
         w.dialogs.answerNext(platform::BoxButton::Yes);
         editor.remove->click();
+        // The card leaves at once.
+        QCOMPARE(w.cardPlace(key).first, -1);
+        QVERIFY(w.settle());
         QVERIFY(w.taskRow(key).isEmpty());
         QCOMPARE(w.cardPlace(key).first, -1);
         QCOMPARE(w.keysWhere("1 = 1").size(), all.size() - 1);
 
-        // The key stays until another card is selected: asked again, nothing more goes.
-        w.dialogs.answerNext(platform::BoxButton::Yes);
+        // The deleted task is no longer the selected one: asked again, the editor wants a selection.
+        QVERIFY(w.window->LastSelectedKey.isEmpty());
+        QVERIFY(w.control<QLabel>("lblGuidKey")->text().isEmpty());
         editor.remove->click();
+        QVERIFY(w.settle());
         QCOMPARE(w.keysWhere("1 = 1").size(), all.size() - 1);
-        QCOMPARE(w.dialogs.texts(),
-                 (QStringList{"A task must be selected for deletion.", confirm, confirm, confirm}));
-        const platform::BoxRequest& asked = w.dialogs.boxes().last();
+        QCOMPARE(w.dialogs.texts(), (QStringList{select, confirm, confirm, select}));
+        const platform::BoxRequest& asked = w.dialogs.boxes().at(2);
         QCOMPARE(asked.kind, platform::BoxKind::Warning);
         QCOMPARE(asked.buttons, platform::BoxButton::Yes | platform::BoxButton::No);
+        QCOMPARE(w.chartBars(), w.storedChartBars());
     }
 
-    void aFailedWriteKeepsTheInput_data()
+    void aSaveNotTakenKeepsTheInput_data()
     {
         testlib::addBackendColumn();
-        QTest::addColumn<bool>("changing");
+        QTest::addColumn<Input>("input"); // what the user does, then what happens in the database meanwhile
         QTest::addColumn<QString>("message");
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("insert", backend) << false << "Problem inserting KB TASK : Details\r";
-            testlib::newBackendRow("update", backend)
-                << true << "DoUpdateKanbanItem: Problem updating - KB TASK : Details\r";
-        }
-    }
-
-    void aFailedWriteKeepsTheInput()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(bool, changing);
-        QFETCH(QString, message);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        if (changing) {
-            QVERIFY(w.selectCard(firstKeyWhere(w, "KBPersonType = 'Cons'")));
-            editor.edit->click();
-        } else {
-            QVERIFY(w.chooseConsultant("Ben Okafor"));
-            editor.description->setPlainText("Kept");
-        }
-        editor.title->setText("Typed title");
-        editor.priority(w, "radHigh")->click();
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("modeAfter");
+        QTest::addColumn<bool>("savesAsNew"); // a second save stores the input as a new task
         // Another user adds a task; the statement the editor sends names a column that is gone.
-        QVERIFY(
-            w.execDirect(QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
-                                 "KBTextBGColor, KBPriority) VALUES ('other', '%1', 3, 'T', 'X', -1, 'Low')")
-                             .arg(boardtest::demoCompany())));
-        QVERIFY(w.execDirect("ALTER TABLE VL_KANBAN RENAME COLUMN KBPersonType TO KBPersonKind"));
-        const QString description = editor.description->toPlainText();
-
-        editor.save->click();
-
-        QCOMPARE(w.dialogs.boxes().size(), 1);
-        QVERIFY2(w.dialogs.texts().first().startsWith(message), qPrintable(w.dialogs.texts().first()));
-        QCOMPARE(w.window->EditMode, changing ? QString("KBChange") : QString("KBNew"));
-        QCOMPARE(editor.title->text(), QString("Typed title"));
-        QCOMPARE(editor.description->toPlainText(), description);
-        QVERIFY(editor.priority(w, "radHigh")->isChecked());
-        // The board and the chart still show what is stored.
-        QCOMPARE(w.cardPlace("other").first, 3);
-        int counted = 0;
-        for (int i = 0; i < w.chart().pointCount(); ++i)
-            counted += int(w.chart().point(i).value);
-        QCOMPARE(counted, w.keysWhere("1 = 1").size());
-    }
-
-    void aChangeToATaskThatIsGoneIsNotLost_data()
-    {
-        testlib::addBackendColumn();
-        QTest::addColumn<bool>("deletedMeanwhile"); // else Edit was pressed with no card selected
-        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("deleted by another user", backend) << true;
-            testlib::newBackendRow("no card selected", backend) << false;
-        }
-    }
-
-    void aChangeToATaskThatIsGoneIsNotLost()
-    {
-        QFETCH(Backend, backend);
-        QFETCH(bool, deletedMeanwhile);
-        VELORA_SKIP_UNLESS_AVAILABLE(backend);
-        BoardWindow w(backend);
-        QVERIFY(w.isReady());
-        QVERIFY(w.show());
-        Editor editor(w);
-        const QString key = firstKeyWhere(w, "KBPersonType = 'Adhoc'");
-        if (deletedMeanwhile) {
-            QVERIFY(w.selectCard(key));
+        const auto columnGone = [](BoardWindow& w) {
+            return boardtest::commitAsColleague(
+                       w,
+                       {QString("INSERT INTO VL_KANBAN (KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText, "
+                                "KBTextBGColor, KBPriority) VALUES ('other', '%1', 3, 'T', 'X', -1, 'Low')")
+                            .arg(boardtest::demoCompany())},
+                       {"other"}) &&
+                   w.execDirect("ALTER TABLE VL_KANBAN RENAME COLUMN KBPersonType TO KBPersonKind");
+        };
+        const Input inserting = [=](BoardWindow& w, Editor& editor) {
+            const bool chosen = w.chooseConsultant("Ben Okafor");
+            editor.description->setPlainText("Kept");
+            return chosen && columnGone(w);
+        };
+        const Input changing = [=](BoardWindow& w, Editor& editor) {
+            const bool selected = w.selectCard(firstKeyWhere(w, "KBPersonType = 'Cons'"));
             editor.edit->click();
-            QVERIFY(w.execDirect(QString("DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'").arg(key)));
-        } else {
+            return selected && w.settle() && columnGone(w);
+        };
+        const Input deletedMeanwhile = [](BoardWindow& w, Editor& editor) {
+            const QString key = firstKeyWhere(w, "KBPersonType = 'Adhoc'");
+            const bool selected = w.selectCard(key);
             editor.edit->click();
-            QCOMPARE(w.window->EditMode, QString("KBChange"));
+            return selected && w.settle() &&
+                   w.execDirect(QString("DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'").arg(key));
+        };
+        const Input noneSelected = [](BoardWindow& w, Editor& editor) {
+            editor.edit->click();
+            if (!w.settle() || w.window->EditMode != "KBChange")
+                return false;
             editor.adhoc->click();
             editor.adhocName->setText("Jo");
             editor.description->setPlainText("Text");
+            return true;
+        };
+        const int error = int(platform::BoxKind::Error);
+        const int information = int(platform::BoxKind::Information);
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            newRow(backend, "a new task the database refuses")
+                << inserting << "Problem inserting KB TASK : Details\r" << error << "KBNew" << false;
+            newRow(backend, "a change the database refuses")
+                << changing << "DoUpdateKanbanItem: Problem updating - KB TASK : Details\r" << error
+                << "KBChange" << false;
+            newRow(backend, "a change to a task another user deleted")
+                << deletedMeanwhile << vanishedText << information << "KBNew" << true;
+            newRow(backend, "a change with no card selected")
+                << noneSelected << vanishedText << information << "KBNew" << true;
         }
-        editor.title->setText("Worth keeping");
+    }
+
+    // The box says why; what was typed stays for another try; the board takes back what it showed at once.
+    void aSaveNotTakenKeepsTheInput()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(Input, input);
+        QFETCH(QString, message);
+        QFETCH(int, kind);
+        QFETCH(QString, modeAfter);
+        QFETCH(bool, savesAsNew);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        Editor editor(w);
+        QVERIFY(input(w, editor));
+        editor.title->setText("Typed title");
+        editor.priority("radHigh")->click();
+        const QString description = editor.description->toPlainText();
         const QStringList before = w.keysWhere("1 = 1");
 
         editor.save->click();
 
-        QCOMPARE(w.dialogs.texts(), QStringList{vanishedText});
-        QCOMPARE(w.dialogs.boxes().first().kind, platform::BoxKind::Information);
+        QVERIFY(w.settle());
+        QCOMPARE(w.dialogs.boxes().size(), 1);
+        QVERIFY2(w.dialogs.texts().first().startsWith(message), qPrintable(w.dialogs.texts().first()));
+        QCOMPARE(int(w.dialogs.boxes().first().kind), kind);
+        QCOMPARE(w.window->EditMode, modeAfter);
+        QCOMPARE(editor.title->text(), QString("Typed title"));
+        QCOMPARE(editor.description->toPlainText(), description);
+        QVERIFY(editor.priority("radHigh")->isChecked());
         QCOMPARE(w.keysWhere("1 = 1"), before);
-        QCOMPARE(w.window->EditMode, QString("KBNew"));
-        QCOMPARE(editor.title->text(), QString("Worth keeping"));
-        QVERIFY(editor.consult->isEnabled() && editor.adhoc->isEnabled());
+        QTRY_COMPARE(boardtest::onBoard(w), boardtest::stored(w));
+        QTRY_COMPARE(w.chartBars(), w.storedChartBars());
+        if (!savesAsNew)
+            return;
 
+        QVERIFY(editor.consult->isEnabled() && editor.adhoc->isEnabled());
         editor.save->click();
+        QVERIFY(w.settle());
         const QStringList added = newKeys(w, before);
         QCOMPARE(added.size(), 1);
-        QCOMPARE(w.taskRow(added.first()).value("KBTitleBackup").toString(), QString("Worth keeping"));
+        QCOMPARE(w.taskRow(added.first()).value("KBTitleBackup").toString(), QString("Typed title"));
         QCOMPARE(w.taskRow(added.first()).value("KBColumnNo").toInt(), 0);
         QCOMPARE(w.dialogs.boxes().size(), 1);
-    }
-
-    void theCalendarButtonOpensTheCalendar()
-    {
-        BoardWindow w(Backend::Sqlite, testlib::Content::Tables);
-        QVERIFY(w.isReady());
-        int opened = 0;
-        w.window->setCalendarOpener([&] { ++opened; });
-        w.control<QToolButton>("btnKBCalendar")->click();
-        QCOMPARE(opened, 1);
     }
 };
 
