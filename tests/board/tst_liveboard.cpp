@@ -106,12 +106,11 @@ private slots:
                        const QStringList keys = w.shownKeys(0).mid(0, 2);
                        return commitAsColleague(
                            w,
-                           {QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey "
-                                    "IN ('%1')")
+                           {QString("UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey IN ('%1')")
                                 .arg(keys.join("', '"))},
                            keys);
                    });
-            newRow(backend, "a search takes in a task and lets two go")
+            newRow(backend, "a search takes a task in, lets one go and one moves")
                 << QByteArray() << QString("High") << Change([](BoardWindow& w, Colleague& c, auto&) {
                        const QStringList high = w.keysWhere("KBPriority = 'High'");
                        const QStringList low = w.keysWhere("KBPriority = 'Low'");

@@ -118,9 +118,10 @@ private slots:
         }
     }
 
-    // The drag carries its cards by key: the card dragged is the card dropped. A drop of a card that left
-    // its column is refused with the guard's message, at once when the board knew it, else once the guard
-    // answered, and the card then shows the colleague's change. Nothing a colleague did is overwritten.
+    // The drag carries its cards by key: the card dragged is the card dropped. A drop that would overwrite
+    // what the colleague did is refused with the same message: at once when the board knew the card left
+    // its column; else the drop shows, is put back once the database answered, and the card then shows the
+    // colleague's change.
     void aDropMeetsAColleaguesChange()
     {
         QFETCH(Backend, backend);

@@ -1,6 +1,7 @@
 // What the task editor's controls take before anything is saved: lengths, the person kind, the consultant
 // lookup, colours, and the first missing input a save reports.
 
+#include "LiveBoardSupport.h"
 #include "TaskEditorControls.h"
 
 #include "platformgui/ColorValue.h"
@@ -24,31 +25,38 @@ private slots:
     // What comes past the limit is dropped; the text after the cursor is kept.
     void theDescriptionTakesAtMost250Characters_data()
     {
+        testlib::addBackendColumn();
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("cursor");
         QTest::addColumn<bool>("pasted"); // else typed
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("typed into an empty box")
-            << QString() << 0 << false << QString(260, 'd') << QString(250, 'd');
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres})
+            boardtest::newRow(backend, "typed into an empty box")
+                << QString() << 0 << false << QString(260, 'd') << QString(250, 'd');
         const QString full(240, 'a');
         const QString paste(20, 'p');
-        QTest::newRow("pasted in the middle")
+        const auto pastedRow = [](const char* where) -> QTestData& {
+            return boardtest::newRow(Backend::Sqlite, where);
+        };
+        pastedRow("pasted in the middle")
             << full << 10 << true << paste << QString(10, 'a') + QString(10, 'p') + QString(230, 'a');
-        QTest::newRow("pasted at the start")
+        pastedRow("pasted at the start")
             << full << 0 << true << paste << QString(10, 'p') + QString(240, 'a');
-        QTest::newRow("pasted at the end")
+        pastedRow("pasted at the end")
             << full << 240 << true << paste << QString(240, 'a') + QString(10, 'p');
     }
 
     void theDescriptionTakesAtMost250Characters()
     {
+        QFETCH(Backend, backend);
         QFETCH(QString, before);
         QFETCH(int, cursor);
         QFETCH(bool, pasted);
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        BoardWindow w(Backend::Sqlite);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Editor editor(w);
@@ -219,9 +227,13 @@ private slots:
 
     // Each colour dialog starts from the colour the editor holds; a cancelled one changes nothing. What a
     // save stores of them is tst_taskeditor's.
+    void theColourDialogsStartFromTheEditorsColours_data() { testlib::addBackendRows(); }
+
     void theColourDialogsStartFromTheEditorsColours()
     {
-        BoardWindow w(Backend::Sqlite);
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        BoardWindow w(backend);
         QVERIFY(w.isReady());
         QVERIFY(w.show());
         Editor editor(w);
