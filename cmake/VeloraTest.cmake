@@ -1,17 +1,18 @@
 # velora_add_test(<name> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # Builds one Qt Test executable into build/tests and registers it with CTest, with a pinned locale
 # and the offscreen platform so no test needs a screen. A SCREEN test needs a real one: it runs on
-# an X server of its own (Xvfb, 1280 by 1024), one such test at a time.
+# an X server of its own (Xvfb, 1280 by 1024, run-on-own-screen.py), so such tests may run side by side.
+find_program(VELORA_PYTHON python3 REQUIRED)
 function(velora_add_test name)
     cmake_parse_arguments(ARG "SCREEN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test velora_testlib ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ARG_SCREEN)
-        add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${VELORA_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/run-on-own-screen.py
+                                      $<TARGET_FILE:${name}>)
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8"
-            RESOURCE_LOCK xvfb
             TIMEOUT 300)
     else()
         add_test(NAME ${name} COMMAND ${name})
