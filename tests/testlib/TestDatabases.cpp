@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -99,14 +100,14 @@ void addBackendColumn()
 
 QTestData& newBackendRow(const char* tag, Backend backend)
 {
-    return QTest::newRow(tag) << backend;
+    return QTest::addRow("%s: %s", qPrintable(backendName(backend)), tag) << backend;
 }
 
 void addBackendRows()
 {
     addBackendColumn();
-    newBackendRow("sqlite", Backend::Sqlite);
-    newBackendRow("postgres", Backend::Postgres);
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres})
+        QTest::newRow(qPrintable(backendName(backend))) << backend;
 }
 
 bool postgresAvailable()
@@ -255,21 +256,55 @@ QString lockFailureText(Backend backend)
 
 bool FreshDatabase::openDirect()
 {
-    if (m_backend == Backend::Sqlite) {
-        m_direct = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_directName);
-        m_direct.setDatabaseName(m_sqliteFile);
-        m_direct.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    } else {
-        m_direct = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_directName);
-        m_direct.setHostName(m_postgresHost);
-        m_direct.setPort(m_postgresPort);
-        m_direct.setUserName(QLatin1String(kPostgresUser));
-        m_direct.setDatabaseName(m_postgresDatabase);
-    }
-    if (m_direct.open())
+    m_direct = openConnection(m_directName);
+    if (m_direct.isOpen())
         return true;
     m_error = QStringLiteral("Cannot open the test database: ") + sqlErrorText(m_direct.lastError());
     return false;
+}
+
+QSqlDatabase FreshDatabase::openConnection(const QString& name) const
+{
+    QSqlDatabase db;
+    if (m_backend == Backend::Sqlite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_sqliteFile);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(m_postgresHost);
+        db.setPort(m_postgresPort);
+        db.setUserName(QLatin1String(kPostgresUser));
+        db.setDatabaseName(m_postgresDatabase);
+    }
+    db.open();
+    return db;
+}
+
+bool FreshDatabase::allowNull(const QString& table, const QString& column)
+{
+    QSqlQuery change(m_direct);
+    if (m_backend == Backend::Postgres)
+        return change.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP NOT NULL").arg(table, column));
+    // SQLite alters no column's constraint: the table and its indexes are made again without it.
+    QStringList definitions;
+    if (!change.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE tbl_name = '%1' AND sql IS NOT NULL "
+                                    "ORDER BY type = 'index'")
+                         .arg(table)))
+        return false;
+    while (change.next())
+        definitions.append(change.value(0).toString());
+    const QRegularExpression notNull(
+        QStringLiteral("(\\b%1\\s+\\w+(\\(\\d+\\))?)\\s+NOT\\s+NULL").arg(QRegularExpression::escape(column)),
+        QRegularExpression::CaseInsensitiveOption);
+    if (definitions.isEmpty() || !definitions.first().contains(notNull))
+        return false;
+    definitions.first().replace(notNull, QStringLiteral("\\1 NULL"));
+    bool made = change.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) && change.next() &&
+                change.value(0).toInt() == 0 && change.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    for (const QString& definition : std::as_const(definitions))
+        made = made && change.exec(definition);
+    return made;
 }
 
 QString FreshDatabase::connectionString() const

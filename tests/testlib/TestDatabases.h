@@ -26,7 +26,7 @@ QString backendName(Backend backend);
 
 // Data-table helpers. addBackendRows() adds the column "backend" with the rows "sqlite" and "postgres";
 // to combine the backend with other columns, call addBackendColumn() first, then add the other columns
-// and stream their values after newBackendRow().
+// and stream their values after newBackendRow(), whose row is named after its backend and then tag.
 void addBackendColumn();
 QTestData& newBackendRow(const char* tag, Backend backend);
 void addBackendRows();
@@ -69,6 +69,13 @@ public:
     QString writeDataLinkFile(const QString& folder) const;
     // A plain Qt connection of the test's own, separate from the product's, for checks.
     QSqlDatabase& direct() { return m_direct; }
+    // One more such connection, added under name and opened (isOpen() says whether it did), for a thread
+    // of the test's own: Qt's connections stay in the thread that adds them, so add, use and remove it
+    // there.
+    QSqlDatabase openConnection(const QString& name) const;
+    // Lets column of table hold NULL, as databases made by other tools may. SQLite changes no column's
+    // constraint: the table is made again, so it must be empty. False when it failed.
+    bool allowNull(const QString& table, const QString& column);
     Backend backend() const { return m_backend; }
     // PostgreSQL: whether the database takes new connections (those open stay); fails the test when the
     // server refuses.
