@@ -209,6 +209,62 @@ private slots:
         QVERIFY(!QFileInfo::exists("/nonexistent/v.db"));
     }
 
+    // The reader takes what came before the failing row, then the database's error: a read cut short is
+    // never taken for all the rows.
+    void aReadThatFailsPartWayRaisesItsError_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("statement"); // fails at its third row, SKey 'C'
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("colleagueHoldsC");
+        testlib::newBackendRow("a value that cannot be computed", Backend::Sqlite)
+            << "SELECT SKey, abs(CASE WHEN SKey = 'C' THEN -9223372036854775807 - 1 ELSE SCount END) "
+               "AS SValue FROM SAMPLE ORDER BY SKey"
+            << "integer overflow" << false;
+        // Rows are computed as they are sent, in the order they were written.
+        testlib::newBackendRow("a value that cannot be computed", Backend::Postgres)
+            << "SELECT SKey, 1 / (SCount - 3) AS SValue FROM SAMPLE"
+            << "division by zero" << false;
+        // Each row is locked as it is sent.
+        testlib::newBackendRow("a row a colleague holds locked", Backend::Postgres)
+            << "SELECT SKey FROM SAMPLE ORDER BY SKey FOR UPDATE"
+            << testlib::lockFailureText(Backend::Postgres) << true;
+    }
+
+    void aReadThatFailsPartWayRaisesItsError()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, statement);
+        QFETCH(QString, error);
+        QFETCH(bool, colleagueHoldsC);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        SampleDatabase sample(backend);
+        QVERIFY(sample.created);
+        QSqlQuery fill(sample.db.direct());
+        QVERIFY(fill.exec("INSERT INTO SAMPLE (SKey, SCount) VALUES ('B', 2), ('C', 3), ('D', 4), ('E', 5)"));
+        sample.connection.setLockTimeout(std::chrono::seconds(1));
+        if (colleagueHoldsC)
+            QVERIFY(sample.db.holdRows("UPDATE SAMPLE SET SName = 'theirs' WHERE SKey = 'C'"));
+        platform::Query read(sample.connection);
+        read.setText(statement);
+
+        QStringList taken;
+        QString raised;
+        try {
+            read.read([&](platform::RowCursor& rows) {
+                const int key = rows.indexOf("SKey");
+                while (rows.next())
+                    taken.append(rows.value(key).toString());
+            });
+        } catch (const platform::DatabaseError& failure) {
+            raised = QString::fromStdString(failure.what());
+        }
+
+        QCOMPARE(taken, (QStringList{"A", "B"}));
+        QVERIFY2(raised.contains(error, Qt::CaseInsensitive), qPrintable(raised));
+        QVERIFY(!colleagueHoldsC || QSqlQuery(sample.db.direct()).exec("ROLLBACK"));
+    }
+
     void dataSetWritesARowBackAndAnnouncesIt_data() { testlib::addBackendRows(); }
 
     void dataSetWritesARowBackAndAnnouncesIt()
