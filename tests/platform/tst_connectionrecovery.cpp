@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
+#include <thread>
+
 using platform::Connection;
 using testlib::Backend;
 
@@ -52,6 +55,45 @@ struct Counter
     testlib::FreshDatabase db;
     Connection connection;
     bool ready = false;
+};
+
+// A colleague on a thread of their own who changes the row, keeps it locked for a moment and lets go.
+class BriefLock
+{
+public:
+    BriefLock(const testlib::FreshDatabase& db, std::chrono::milliseconds held)
+    {
+        std::promise<bool> holding;
+        m_holding = holding.get_future();
+        m_thread = std::thread([&db, held, holding = std::move(holding)]() mutable {
+            const QString name = QStringLiteral("colleague");
+            {
+                QSqlDatabase colleague = db.openConnection(name);
+                QSqlQuery hold(colleague);
+                const bool locked =
+                    colleague.isOpen() &&
+                    hold.exec(db.backend() == Backend::Postgres ? "BEGIN" : "BEGIN IMMEDIATE") &&
+                    hold.exec("UPDATE COUNTER SET CCount = 2");
+                holding.set_value(locked);
+                if (locked) {
+                    std::this_thread::sleep_for(held);
+                    hold.exec("ROLLBACK");
+                }
+                colleague.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    ~BriefLock() { m_thread.join(); }
+    BriefLock(const BriefLock&) = delete;
+    BriefLock& operator=(const BriefLock&) = delete;
+
+    // Once the row is locked: whether it could be.
+    bool waitUntilHeld() { return m_holding.get(); }
+
+private:
+    std::future<bool> m_holding;
+    std::thread m_thread;
 };
 
 int countIn(platform::Query& read)
@@ -118,6 +160,31 @@ private slots:
         QVERIFY(counter.releaseTheRow());
         QCOMPARE(counter.stored(), 1);
         QVERIFY(platform::runInTransaction(counter.connection, "unused", [&] { write.execSQL(); }));
+        QCOMPARE(counter.stored(), 3);
+    }
+
+    void aBriefLockIsWaitedFor_data() { testlib::addBackendRows(); }
+
+    // The timeout reaches the database in its own unit: a lock held a fraction of it holds a write up,
+    // and the write then goes through.
+    void aBriefLockIsWaitedFor()
+    {
+        QFETCH(Backend, backend);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Counter counter(backend);
+        QVERIFY(counter.ready);
+        counter.connection.setLockTimeout(std::chrono::seconds(5));
+        testlib::ScriptedDialogs dialogs;
+        platform::Query write(counter.connection);
+        write.setText("UPDATE COUNTER SET CCount = 3");
+        counter.connection.open();
+        BriefLock colleague(counter.db, std::chrono::milliseconds(300));
+        QVERIFY(colleague.waitUntilHeld());
+
+        QVERIFY(platform::runInTransaction(counter.connection, "Counting failed : Details\r",
+                                           [&] { write.execSQL(); }));
+
+        QCOMPARE(dialogs.boxes().size(), 0);
         QCOMPARE(counter.stored(), 3);
     }
 
