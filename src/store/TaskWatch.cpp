@@ -28,6 +28,14 @@ QString seconds(std::chrono::milliseconds interval)
 
 } // namespace
 
+std::optional<std::chrono::milliseconds> colleaguesCheckInterval(Dialect dialect,
+                                                                 const LiveUpdateSettings& settings)
+{
+    if (settings.colleagues.count() <= 0 || dialect == Dialect::Postgres)
+        return std::nullopt;
+    return dialect == Dialect::Sqlite ? TaskWatch::sqliteInterval : settings.colleagues;
+}
+
 TaskWatch::TaskWatch(TKBDataModule& module, const WorkContext& work, LiveUpdateSettings settings,
                      QObject* parent)
     : QObject(parent), m_module(module), m_work(work), m_settings(settings)
@@ -54,8 +62,8 @@ void TaskWatch::start()
         return;
     m_started = true;
     const Dialect dialect = m_module.ADOKbConnect.dialect();
-    if (colleaguesOn() && dialect != Dialect::Postgres)
-        m_colleaguesTimer.start(dialect == Dialect::Sqlite ? sqliteInterval : m_settings.colleagues);
+    if (const auto interval = colleaguesCheckInterval(dialect, m_settings))
+        m_colleaguesTimer.start(*interval);
     // Where colleagues' boards are asked the database, that check sees other programs' changes too.
     if (otherProgramsOn() && (!colleaguesOn() || dialect == Dialect::Postgres))
         m_otherProgramsTimer.start(m_settings.otherPrograms);

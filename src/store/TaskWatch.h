@@ -30,6 +30,12 @@ namespace store {
 // asked for a checksum of the company's tasks. That checksum is also the slower check for changes of
 // other programs, which tell no one. All of it runs in the background: no box, no busy cursor; a failure
 // shows only in statusText() and is tried again.
+// How often colleagues' changes are looked for with a statement: SQLite's change count every
+// TaskWatch::sqliteInterval, SQL Server's checksum as set; nothing where no statement looks for them
+// (colleagues' updating off, or PostgreSQL, whose boards tell each other).
+std::optional<std::chrono::milliseconds> colleaguesCheckInterval(platform::Dialect dialect,
+                                                                 const LiveUpdateSettings& settings);
+
 class TaskWatch : public QObject
 {
     Q_OBJECT

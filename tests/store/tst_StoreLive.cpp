@@ -1,5 +1,6 @@
 // The statements and notices with which boards keep up with each other: the checksum of the company's
-// tasks, the tasks read by key, and the notice each write of the store sends.
+// tasks, the tasks read by key, the notice each write of the store sends, and how often each database is
+// asked for colleagues' changes.
 
 #include "StoreTestSupport.h"
 
@@ -7,6 +8,7 @@
 #include "store/KanbanStatements.h"
 #include "store/LiveStatements.h"
 #include "store/TaskNotices.h"
+#include "store/TaskWatch.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +17,8 @@
 
 using namespace storetest;
 using testlib::Backend;
+
+Q_DECLARE_METATYPE(platform::Dialect)
 
 namespace {
 
@@ -176,6 +180,32 @@ private slots:
         for (const QList<QVariant>& notice : told)
             QCOMPARE(notice.first().toString(), key);
         QCOMPARE(f.dialogs.boxes().size(), 1); // the refused insert
+    }
+
+    void colleaguesChangesAreLookedForAsOftenAsTheDatabaseNeeds_data()
+    {
+        QTest::addColumn<platform::Dialect>("dialect");
+        QTest::addColumn<int>("colleagues"); // the setting, in milliseconds
+        QTest::addColumn<int>("interval");   // -1: no statement looks for them
+        QTest::newRow("SQLite: the change count every half second, whatever is set")
+            << platform::Dialect::Sqlite << 7000 << 500;
+        QTest::newRow("SQLite: colleagues off") << platform::Dialect::Sqlite << 0 << -1;
+        QTest::newRow("SQL Server: the checksum as set") << platform::Dialect::SqlServer << 7000 << 7000;
+        QTest::newRow("SQL Server: colleagues off") << platform::Dialect::SqlServer << 0 << -1;
+        QTest::newRow("PostgreSQL: the boards tell each other") << platform::Dialect::Postgres << 7000 << -1;
+    }
+
+    void colleaguesChangesAreLookedForAsOftenAsTheDatabaseNeeds()
+    {
+        QFETCH(platform::Dialect, dialect);
+        QFETCH(int, colleagues);
+        QFETCH(int, interval);
+        store::LiveUpdateSettings settings;
+        settings.colleagues = std::chrono::milliseconds(colleagues);
+        const auto chosen = store::colleaguesCheckInterval(dialect, settings);
+        QCOMPARE(chosen.has_value(), interval >= 0);
+        if (chosen)
+            QCOMPARE(chosen->count(), interval);
     }
 
     void aCompanysChannel_data()
