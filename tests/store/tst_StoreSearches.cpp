@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "DemoContent.h"
+#include "store/TaskCounts.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -30,6 +31,8 @@ bool insertTask(BoardUser& user, int column, const QString& key)
     return user.module.DoInsertKBItem();
 }
 
+using TaskCounts = std::map<int, int>;
+
 QString keyNumber(int n)
 {
     return QStringLiteral("{00000000-0000-4000-8000-%1}").arg(n, 12, 10, QLatin1Char('0'));
@@ -47,7 +50,7 @@ private slots:
     void consultantListHoldsTheCompanysConsultantsByName();
     void fetchAgent_data();
     void fetchAgent();
-    void statisticsCountTheCompanysTasksPerColumn_data() { testlib::addBackendRows(); }
+    void statisticsCountTheCompanysTasksPerColumn_data();
     void statisticsCountTheCompanysTasksPerColumn();
 };
 
@@ -204,28 +207,48 @@ void TestStoreSearches::fetchAgent()
     QCOMPARE(fx.dialogs.boxes().size(), 0);
 }
 
+void TestStoreSearches::statisticsCountTheCompanysTasksPerColumn_data()
+{
+    testlib::addBackendColumn();
+    QTest::addColumn<QList<int>>("columns"); // the company's tasks, in the order written; -1: NULL
+    QTest::addColumn<TaskCounts>("counted");
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        // Column 4 is outside the board but still counted.
+        testlib::newBackendRow("out of column order", backend)
+            << QList<int>{4, 3, 0, 0} << TaskCounts{{0, 2}, {3, 1}, {4, 1}};
+        // PostgreSQL sorts NULL last, SQLite first: neither may take To Do's place.
+        testlib::newBackendRow("a task without a column beside To Do", backend)
+            << QList<int>{0, -1, 1, 0} << TaskCounts{{0, 2}, {1, 1}};
+        testlib::newBackendRow("a task without a column, none in To Do", backend)
+            << QList<int>{-1, 2} << TaskCounts{{2, 1}};
+    }
+}
+
 void TestStoreSearches::statisticsCountTheCompanysTasksPerColumn()
 {
     QFETCH(Backend, backend);
+    QFETCH(QList<int>, columns);
+    QFETCH(TaskCounts, counted);
     VELORA_SKIP_UNLESS_AVAILABLE(backend);
     StoreFixture fx(backend, testlib::Content::Tables);
     QVERIFY(fx.isReady());
+    QVERIFY(fx.database.allowNull("VL_KANBAN", "KBColumnNo"));
     BoardUser otherCompanyUser(fx.database, otherCompany());
     QVERIFY(otherCompanyUser.isConnected());
-    // Written out of column order; column 4 is outside the board but still counted.
     int n = 0;
-    for (const int column : {4, 3, 0, 0})
-        QVERIFY(insertTask(fx.user, column, keyNumber(++n)));
+    for (const int column : std::as_const(columns)) {
+        QVERIFY(insertTask(fx.user, std::max(column, 0), keyNumber(++n)));
+        if (column < 0)
+            QVERIFY(execDirect(fx.database.direct(),
+                               QStringLiteral("UPDATE VL_KANBAN SET KBColumnNo = NULL WHERE KBGuidKey = '%1'")
+                                   .arg(keyNumber(n))));
+    }
     QVERIFY(insertTask(otherCompanyUser, 1, keyNumber(++n)));
     QVERIFY(fx.module.DoKBAdHocQuery()); // the counts do not follow the search
 
     QVERIFY(fx.module.GetTaskStatistics());
 
-    QList<QPair<int, int>> bars;
-    for (const QSqlRecord& row : fx.module.VLQuery.rows())
-        bars.append({row.value(QStringLiteral("KbColumnNo")).toInt(),
-                     row.value(QStringLiteral("TaskCount")).toInt()});
-    QCOMPARE(bars, (QList<QPair<int, int>>{{0, 2}, {3, 1}, {4, 1}}));
+    QCOMPARE(store::readTaskCounts(fx.module.VLQuery), counted);
     QCOMPARE(fx.dialogs.boxes().size(), 0);
 }
 
