@@ -50,6 +50,7 @@ private slots:
         QTest::newRow("emoji pasted in the middle, half of one over")
             << "ab" + grinning + grinning + "cd" << 6 << 7 << "ab" + grinning + "cd";
         QTest::newRow("text set longer, the cursor before the excess") << "abcdef" << 1 << 4 << "abcd";
+        QTest::newRow("pasted at the very start of a full box") << "XYabc" << 2 << 3 << "abc";
         QTest::newRow("a letter and its combining accent are one character")
             << "ab" + accentedE << 4 << 3 << "ab";
         QTest::newRow("a flag is one character") << "ab" + flag << 6 << 4 << "ab";
