@@ -8,6 +8,11 @@ function(velora_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test velora_testlib ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # A sanitizer build keeps the target for the folder's other rules but neither builds nor runs it.
+    if(VELORA_SANITIZE AND NOT name IN_LIST VELORA_THREADED_TESTS)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        return()
+    endif()
     if(ARG_SCREEN)
         add_test(NAME ${name} COMMAND ${VELORA_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/run-on-own-screen.py
                                       $<TARGET_FILE:${name}>)
@@ -27,6 +32,10 @@ endfunction()
 # the libraries its libraries load: what needs no screen must run where there is none.
 function(velora_add_headless_check name)
     cmake_parse_arguments(ARG "ALLOW_GUI" "" "PROGRAMS" ${ARGN})
+    # What a program links is the ordinary build's concern.
+    if(VELORA_SANITIZE)
+        return()
+    endif()
     set(files "")
     foreach(program IN LISTS ARG_PROGRAMS)
         list(APPEND files "$<TARGET_FILE:${program}>")

@@ -23,7 +23,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # Where the kernel randomises addresses more than the runtime allows ("unexpected memory mapping"), the
 # tests run with randomisation off for their processes.
 launcher=()
-if ! QT_QPA_PLATFORM=offscreen "$root/build-tsan/tests/tst_inifile" -functions >/dev/null 2>&1; then
+if ! QT_QPA_PLATFORM=offscreen "$root/build-tsan/tests/tst_kanbanmodel" -functions >/dev/null 2>&1; then
     launcher=(setarch "$(uname -m)" -R)
 fi
 "${launcher[@]}" ctest --test-dir "$root/build-tsan" --output-on-failure -j2
