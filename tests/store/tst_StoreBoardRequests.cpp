@@ -227,22 +227,24 @@ private slots:
         QTest::addColumn<QString>("otherUser"); // on the moved task %1, between the read and the drop
         QTest::addColumn<int>("verdict");       // store::GuardVerdict
         QTest::addColumn<int>("result");        // store::WriteResult, when the guard passed
+        QTest::addColumn<bool>(
+            "changedFirst"); // the other user's change comes before the board reads the row
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("as read", backend) << "" << 0 << 0;
+            testlib::newBackendRow("as read", backend) << "" << 0 << 0 << false;
             testlib::newBackendRow("a NULL text as read", backend)
-                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 0;
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 0 << true;
             testlib::newBackendRow("the title in other letter case", backend)
-                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << 0 << 1;
+                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << 0 << 1 << false;
             testlib::newBackendRow("the text made NULL", backend)
-                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 1;
+                << "UPDATE VL_KANBAN SET KBText = NULL WHERE KBGuidKey = '%1'" << 0 << 1 << false;
             testlib::newBackendRow("given to another company", backend)
-                << "UPDATE VL_KANBAN SET KBCoId = 'OTHER' WHERE KBGuidKey = '%1'" << 1 << 0;
+                << "UPDATE VL_KANBAN SET KBCoId = 'OTHER' WHERE KBGuidKey = '%1'" << 1 << 0 << false;
             testlib::newBackendRow("moved to the target", backend)
-                << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = '%1'" << 1 << 0;
+                << "UPDATE VL_KANBAN SET KBColumnNo = 1 WHERE KBGuidKey = '%1'" << 1 << 0 << false;
             testlib::newBackendRow("moved to a third column", backend)
-                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << 2 << 0;
+                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << 2 << 0 << false;
             testlib::newBackendRow("deleted", backend)
-                << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << 1 << 0;
+                << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << 1 << 0 << false;
         }
     }
 
@@ -252,16 +254,15 @@ private slots:
         QFETCH(QString, otherUser);
         QFETCH(int, verdict);
         QFETCH(int, result);
+        QFETCH(bool, changedFirst);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         Requests r(backend);
         QVERIFY(r.ready);
         const QString key = r.firstKeyIn(0);
-        // "a NULL text as read" changes the row first and reads it after; the others read it first.
-        const bool readAfter = QByteArray(QTest::currentDataTag()) == "a NULL text as read";
-        if (readAfter)
+        if (changedFirst)
             QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
         const store::CardWrite write = r.move(key, 1);
-        if (!readAfter && !otherUser.isEmpty())
+        if (!changedFirst && !otherUser.isEmpty())
             QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
         const QSqlRecord before = storetest::taskRow(r.database.direct(), key);
         std::optional<store::MoveOutcome> outcome;
