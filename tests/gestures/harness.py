@@ -5,7 +5,7 @@ accessibility tree (AT-SPI), which also gives their places on the screen and wha
 No position is written into a test, and nothing waits for a fixed time: every wait polls a
 condition until a time limit.
 
-A Screen is an X server with a session bus of its own for a whole test run; each board runs in a
+A Screen is an X server with a session bus of its own for a whole test program; each board runs in a
 folder of its own, so several can run side by side on one screen, each found by its process id:
 
     with running_board(screen, "two boards") as first, running_board(screen, "two boards") as second:
@@ -15,9 +15,11 @@ folder of its own, so several can run side by side on one screen, each found by 
 There is no window manager: a board takes the keyboard when it starts and with focus().
 """
 
+import atexit
 import contextlib
 import ctypes
 import os
+import select
 import shutil
 import signal
 import sqlite3
@@ -29,11 +31,15 @@ import unittest
 
 BOARD_PROGRAM = os.environ.get("VELORA_BOARD", "")
 DEMODB_PROGRAM = os.environ.get("VELORA_DEMODB", "")
+POSTGRES_SERVER = os.environ.get("VELORA_TEST_PG", "")
 SHOTS_FOLDER = os.environ.get("VELORA_GESTURE_SHOTS") or tempfile.gettempdir()
 
 TIME_LIMIT = 20.0
 POLL = 0.05
 PR_SET_PDEATHSIG = 1
+
+# The board's columns by their numbers in the database.
+COLUMNS = ("To Do", "Doing", "Waiting", "Complete")
 
 pyatspi = None  # imported once the screen's buses are up
 
@@ -147,13 +153,81 @@ class Screen:
         return path
 
 
-def demo_folder():
+def demo_folder(settings=""):
     """A new folder holding the demo (database and settings) and a copy of the board program, which
-    reads its files beside itself."""
+    reads its files beside itself; settings are added to its IniVelora.ini."""
     folder = tempfile.mkdtemp(prefix="velora-board-")
     subprocess.run([DEMODB_PROGRAM, "--layout", folder], check=True, capture_output=True)
     shutil.copy2(BOARD_PROGRAM, folder)
+    if settings:
+        with open(os.path.join(folder, "IniVelora.ini"), "a") as ini:
+            ini.write("\n" + settings)
     return folder
+
+
+def demo_database(folder):
+    """The demo's SQLite file in folder."""
+    return os.path.join(folder, "VeloraDemo.db")
+
+
+@contextlib.contextmanager
+def sqlite_lock(path, kind):
+    """Holds a lock on the SQLite file at path, as another program in the middle of a transaction does, until
+    the block ends: EXCLUSIVE keeps every other connection out, IMMEDIATE (a reserved lock) other writers.
+    The block gets the connection, which reads and writes inside the lock; what it wrote is committed at
+    the end."""
+    with contextlib.closing(sqlite3.connect(path, timeout=TIME_LIMIT, isolation_level=None)) as connection:
+        connection.execute(f"BEGIN {kind}")
+        try:
+            yield connection
+        except BaseException:
+            connection.execute("ROLLBACK")
+            raise
+        connection.execute("COMMIT")
+
+
+class PostgresSession:
+    """A psql session of its own, as a colleague's program on the same database: statements run in it in
+    turn, and a transaction it begins keeps its locks until it ends it or the session closes."""
+
+    def __init__(self, connection_arguments):
+        self.process = start(["psql", *connection_arguments, "-qtAX", "-v", "ON_ERROR_STOP=1"],
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.said = b""
+        self.runs = 0
+
+    def run(self, statements):
+        """Runs statements and returns once they ended; fails when one fails."""
+        self.runs += 1
+        done = f"done {self.runs}"
+        # To standard error, which psql does not buffer, so that the end shows as it comes.
+        self.process.stdin.write(f"{statements};\n\\warn {done}\n".encode())
+        self.process.stdin.flush()
+        deadline = time.monotonic() + TIME_LIMIT
+        while True:
+            line = self._line(deadline)
+            if line == done:
+                return
+            if line.startswith("ERROR:"):
+                raise AssertionError(f"psql: {line}")
+
+    def _line(self, deadline):
+        stream = self.process.stderr.fileno()
+        while b"\n" not in self.said:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([stream], [], [], left)[0]:
+                raise AssertionError(f"timed out after {TIME_LIMIT:g} s waiting for psql")
+            said = os.read(stream, 4096)
+            if not said:
+                raise AssertionError(f"psql ended: {self.said.decode()}")
+            self.said += said
+        line, _, self.said = self.said.partition(b"\n")
+        return line.decode()
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(TIME_LIMIT)
+        self.process.stderr.close()
 
 
 # Finding things in the tree
@@ -228,12 +302,14 @@ class Board:
         self.app = None
         self.window = None
 
-    def wait_until_shown(self):
-        """Waits for the window with its cards and gives it the keyboard, as a user finds it."""
+    def wait_until_shown(self, cards=True):
+        """Waits for the window, and unless told otherwise its cards, and gives it the keyboard, as a user
+        finds it."""
         self.app = wait_for("the board program in the accessibility tree",
                             lambda: self.screen.application(self.process.pid))
         self.window = wait_for("the board window", lambda: self._frame("VL-KANBAN"))
-        wait_for("the cards", lambda: self.cards("To Do"))
+        if cards:
+            wait_for("the cards", lambda: self.cards("To Do"))
         self.focus()
 
     def _frame(self, title):
@@ -242,7 +318,7 @@ class Board:
     # The database beside the program
 
     def database(self):
-        connection = sqlite3.connect(os.path.join(self.folder, "VeloraDemo.db"), timeout=10)
+        connection = sqlite3.connect(demo_database(self.folder), timeout=10)
         connection.text_factory = bytes  # text that is not valid UTF-8 must fail a test, not the reader
         return connection
 
@@ -254,6 +330,17 @@ class Board:
     def execute(self, statement, *parameters):
         with contextlib.closing(self.database()) as connection, connection:
             connection.execute(statement, parameters)
+
+    def locked(self, kind):
+        """The database file locked by another program until the block ends (sqlite_lock)."""
+        return sqlite_lock(demo_database(self.folder), kind)
+
+    def stored_tasks(self):
+        """The demo company's task titles per column header, sorted, as the database holds them."""
+        stored = {header: [] for header in COLUMNS}
+        for title, column in self.rows("SELECT KBTitle, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01'"):
+            stored[COLUMNS[column]].append(title)
+        return {header: sorted(titles) for header, titles in stored.items()}
 
     def task(self, title):
         """Key and column of the demo company's one task with this card title."""
@@ -285,6 +372,14 @@ class Board:
         return wait_for(f"card {title!r} in {header!r}",
                         lambda: next((c for c in children(self.column(header)) if c.name == title), None))
 
+    def shown_tasks(self):
+        """The cards' titles per column header, sorted, as the board shows them."""
+        return {header: sorted(self.cards(header)) for header in COLUMNS}
+
+    def status(self):
+        """The texts of the status bar's panels, left to right."""
+        return [label.name for label in find_all(self.find("status bar", ""), "label")]
+
     def chart(self):
         """The statistics chart's bars as label: count."""
         bars = {}
@@ -305,9 +400,9 @@ class Board:
 
     # Pointer and keyboard
 
-    def click(self, accessible):
+    def click(self, accessible, times=1):
         x, y = centre(accessible)
-        xdotool("mousemove", x, y, "click", "1")
+        xdotool("mousemove", x, y, "click", "--repeat", times, "1")
 
     def drag(self, accessible, to):
         """Presses on accessible, moves to the point to and lets go at a hand's pace: Qt starts no drag
@@ -349,16 +444,30 @@ class Board:
 
     def message(self):
         """The open message box: its text, lines joined by newlines."""
-        alert = wait_for("a message box", lambda: next(
-            (a for a in children(self.app) if role_of(a) == "alert" and showing(a)), None))
-        texts = [label.name for label in find_all(alert, "label") if label.name]
-        return alert, "\n".join(texts)
+        alert = wait_for("a message box", lambda: next(iter(self._alerts()), None))
+        return alert, self._text_of_box(alert)
+
+    def messages(self):
+        """The texts of the message boxes open now."""
+        return [self._text_of_box(alert) for alert in self._alerts()]
+
+    def _alerts(self):
+        return [a for a in children(self.app) if role_of(a) == "alert" and showing(a)]
+
+    @staticmethod
+    def _text_of_box(alert):
+        return "\n".join(label.name for label in find_all(alert, "label") if label.name)
 
     def answer(self, alert, button="OK"):
         self.click(self.find("push button", button, within=alert))
         wait_for("the message box to close", lambda: not showing(alert))
 
     # Ending
+
+    def exit_code(self):
+        """The program's exit code once it has ended by itself."""
+        wait_for("the program to end", lambda: self.process.poll() is not None)
+        return self.process.returncode
 
     def close(self):
         if self.process.poll() is None:
@@ -376,12 +485,13 @@ class Board:
 
 
 @contextlib.contextmanager
-def running_board(screen, name, folder=None):
-    """Runs the board in folder (a new demo folder by default) until the block ends. On a failure the
-    screen's picture and the program's output are kept, and the folder too."""
+def running_board(screen, name, folder=None, cards=True):
+    """Runs the board in folder (a new demo folder by default) until the block ends; cards: the block begins
+    once the cards show. On a failure the screen's picture and the program's output are kept, and the folder
+    too."""
     board = Board(screen, folder or demo_folder())
     try:
-        board.wait_until_shown()
+        board.wait_until_shown(cards)
         yield board
     except BaseException:
         shot = screen.screenshot(name)
@@ -393,19 +503,92 @@ def running_board(screen, name, folder=None):
     shutil.rmtree(board.folder, ignore_errors=True)
 
 
+_screen = None
+
+
+def shared_screen(size):
+    """The test program's one screen, made on first use: the accessibility bindings stay with the buses they
+    first met, so a second screen's programs would never show in the tree."""
+    global _screen
+    if _screen is None:
+        _screen = Screen(size)
+        atexit.register(_screen.close)
+    elif _screen.size != size:
+        raise AssertionError(f"one test program, one screen size: {_screen.size} was already asked for")
+    return _screen
+
+
 class GestureTest(unittest.TestCase):
-    """Tests that share one screen per class and run each board in a fresh demo folder."""
+    """Tests that share the program's screen and run each board in a fresh demo folder."""
+
+    screen_size = "1280x1024"
 
     @classmethod
     def setUpClass(cls):
-        cls.screen = Screen()
+        cls.screen = shared_screen(cls.screen_size)
+
+    def board(self, folder=None, cards=True):
+        return running_board(self.screen, self.id(), folder, cards)
+
+
+def postgres_data_link(host, port, database):
+    text = ("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+            "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\""
+            f"Driver=PostgreSQL Unicode;Server={host};Port={port};Database={database};Uid=postgres\"\r\n")
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def quoted(text):
+    """text as an SQL string literal."""
+    return "'" + text.replace("'", "''") + "'"
+
+
+class PostgresGestureTest(GestureTest):
+    """Tests whose boards use a demo database of their own on the PostgreSQL server VELORA_TEST_PG names,
+    made for each test. Skipped without a server, and failed under CI, which has one."""
 
     @classmethod
-    def tearDownClass(cls):
-        cls.screen.close()
+    def setUpClass(cls):
+        if not POSTGRES_SERVER:
+            if os.environ.get("CI") == "true":
+                raise AssertionError("VELORA_TEST_PG is not set: PostgreSQL is needed")
+            raise unittest.SkipTest("needs PostgreSQL: VELORA_TEST_PG=host:port "
+                                    "(source scripts/postgres-for-tests.sh)")
+        super().setUpClass()
 
-    def board(self, folder=None):
-        return running_board(self.screen, self.id(), folder)
+    def setUp(self):
+        self.host, self.port = POSTGRES_SERVER.split(":")
+        self.database = f"velora_gestures_{os.getpid()}"
+        self.client("createdb", self.database)
+        self.addCleanup(self.client, "dropdb", "--if-exists", "--force", self.database)
+        subprocess.run([DEMODB_PROGRAM, "--postgres",
+                        f"host={self.host} port={self.port} dbname={self.database} user=postgres", "--demo"],
+                       check=True, capture_output=True)
+
+    def client(self, program, *arguments):
+        subprocess.run([program, "-h", self.host, "-p", self.port, "-U", "postgres", *arguments], check=True,
+                       capture_output=True)
+
+    def psql(self, statements):
+        """What psql prints of statements run on the test's database."""
+        return subprocess.run(["psql", "-h", self.host, "-p", self.port, "-U", "postgres", "-d", self.database,
+                               "-qtAXc", statements], check=True, capture_output=True, text=True).stdout.strip()
+
+    @contextlib.contextmanager
+    def colleague(self):
+        """A session of the test's database, as another program, until the block ends."""
+        session = PostgresSession(["-h", self.host, "-p", self.port, "-U", "postgres", "-d", self.database])
+        try:
+            yield session
+        finally:
+            session.close()
+
+    def folder(self, settings=""):
+        """A demo folder whose board uses the test's database."""
+        folder = demo_folder(settings)
+        with open(os.path.join(folder, "ZRVelora.udl"), "wb") as link:
+            link.write(postgres_data_link(self.host, self.port, self.database))
+        return folder
 
 
 def main():

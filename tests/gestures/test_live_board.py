@@ -1,64 +1,15 @@
 """Running boards of one company on PostgreSQL: two side by side show each other's moves and edits without
 Refresh, and a colleague's change to a card being edited waits until the edit ends."""
 
-import os
-import subprocess
-import unittest
-
-import harness
-from harness import GestureTest, Screen, centre, demo_folder, main, running_board, text_of, wait_for
+from harness import PostgresGestureTest, centre, main, quoted, running_board, wait_for
 
 MOVED_ELSEWHERE = ("The selected item has been updated by another user.\n"
                    "Click Refresh to see the changes and continue.")
 
-SERVER = os.environ.get("VELORA_TEST_PG", "")
 
-
-def quoted(text):
-    return "'" + text.replace("'", "''") + "'"
-
-
-def postgres_data_link(host, port, database):
-    text = ("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-            "Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\""
-            f"Driver=PostgreSQL Unicode;Server={host};Port={port};Database={database};Uid=postgres\"\r\n")
-    return b"\xff\xfe" + text.encode("utf-16-le")
-
-
-class LiveBoard(GestureTest):
-    @classmethod
-    def setUpClass(cls):
-        if not SERVER:
-            if os.environ.get("CI") == "true":
-                raise AssertionError("VELORA_TEST_PG is not set: PostgreSQL is needed")
-            raise unittest.SkipTest("needs PostgreSQL: VELORA_TEST_PG=host:port "
-                                    "(source scripts/postgres-for-tests.sh)")
-        # Two board windows side by side.
-        cls.screen = Screen("2240x700")
-
-    def setUp(self):
-        self.host, self.port = SERVER.split(":")
-        self.database = f"velora_live_{os.getpid()}"
-        self.client("createdb", self.database)
-        self.addCleanup(self.client, "dropdb", "--if-exists", self.database)
-        subprocess.run([harness.DEMODB_PROGRAM, "--postgres",
-                        f"host={self.host} port={self.port} dbname={self.database} user=postgres", "--demo"],
-                       check=True, capture_output=True)
-
-    def client(self, program, *arguments):
-        subprocess.run([program, "-h", self.host, "-p", self.port, "-U", "postgres", *arguments], check=True,
-                       capture_output=True)
-
-    def psql(self, statements):
-        """What psql prints of statements run on the test's database."""
-        return subprocess.run(["psql", "-h", self.host, "-p", self.port, "-U", "postgres", "-d", self.database,
-                               "-qtAc", statements], check=True, capture_output=True, text=True).stdout.strip()
-
-    def folder(self):
-        folder = demo_folder()
-        with open(os.path.join(folder, "ZRVelora.udl"), "wb") as link:
-            link.write(postgres_data_link(self.host, self.port, self.database))
-        return folder
+class LiveBoard(PostgresGestureTest):
+    # Two board windows side by side.
+    screen_size = "2240x700"
 
     def test_each_board_shows_what_the_other_moves_and_edits(self):
         with running_board(self.screen, self.id(), self.folder()) as first, \

@@ -1,8 +1,6 @@
 """Moving cards, and finding one's way round the columns, with the mouse and the keyboard on the running
 board."""
 
-import os
-
 from harness import GestureTest, centre, demo_folder, main, wait_for
 
 MOVED_ELSEWHERE = ("The selected item has been updated by another user.\n"
@@ -43,10 +41,7 @@ class MovingCards(GestureTest):
     def test_a_card_another_user_moved_meanwhile_is_refused_and_then_shows_where_they_put_it(self):
         # A board that does not follow others' changes by itself, so that it still shows the card where
         # it was when the drag begins.
-        folder = demo_folder()
-        with open(os.path.join(folder, "IniVelora.ini"), "a") as settings:
-            settings.write("\n[LIVEUPDATE]\nColleagues=0\nOtherPrograms=0\n")
-        with self.board(folder) as board:
+        with self.board(demo_folder("[LIVEUPDATE]\nColleagues=0\nOtherPrograms=0\n")) as board:
             title = board.cards("To Do")[0]
             key, _ = board.task(title)
             board.execute("UPDATE VL_KANBAN SET KBColumnNo = 2 WHERE KBGuidKey = ?", key)

@@ -1,8 +1,6 @@
 """Searching the board and closing it, typed and clicked on the running program."""
 
-from harness import TIME_LIMIT, GestureTest, main, wait_for
-
-COLUMNS = ("To Do", "Doing", "Waiting", "Complete")
+from harness import COLUMNS, GestureTest, main, wait_for
 
 
 class SearchAndClose(GestureTest):
@@ -29,7 +27,7 @@ class SearchAndClose(GestureTest):
         with self.board() as board:
             board.click(board.find("push button", "Close"))
 
-            self.assertEqual(board.process.wait(TIME_LIMIT), 0)
+            self.assertEqual(board.exit_code(), 0)
 
 
 if __name__ == "__main__":
