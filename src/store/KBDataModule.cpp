@@ -19,7 +19,7 @@ QString missingDataLinkText(const QString& udlFolder)
     return QStringList{QStringLiteral("No Database connection established."),
                        QStringLiteral("You will not be able to use VL-KANBAN."),
                        QStringLiteral("  "),
-                       QStringLiteral("REASON:The file Velora.udl is"),
+                       QStringLiteral("REASON:The file ZRVelora.udl is"),
                        QStringLiteral("not found in the application directory: ") + udlFolder +
                            QLatin1Char(' '),
                        QStringLiteral("Make sure that name is spelt correctly and it exist."),

@@ -43,7 +43,9 @@ private slots:
         testlib::newBackendRow("neither the data-link nor the settings file", Backend::Sqlite)
             << DataLink::None
             << QStringList{"^warning: No Database connection established\\. \\| You will not be able to use "
-                           "VL-KANBAN\\.",
+                           "VL-KANBAN\\. \\|    \\| REASON:The file ZRVelora\\.udl is \\| not found in the "
+                           "application directory: .+/  \\| Make sure that name is spelt correctly and it "
+                           "exist\\. \\| $",
                            noCompany};
         // The connection is made on the board's database thread while the window checks the company: its
         // failure is told after the company's box, before the board closes.

@@ -27,7 +27,7 @@ QString missingLinkWarning(const QString& udlFolder)
     return QStringLiteral("No Database connection established.\r"
                           "You will not be able to use VL-KANBAN.\r"
                           "  \r"
-                          "REASON:The file Velora.udl is\r"
+                          "REASON:The file ZRVelora.udl is\r"
                           "not found in the application directory: ") +
            udlFolder +
            QStringLiteral(" \r"
