@@ -91,7 +91,7 @@ QPushButton* makeButton(const QString& name, const QString& caption, int left, Q
 TfrmUpdater::TfrmUpdater(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmUpdater"));
-    setWindowTitle(QStringLiteral("frmUpdater"));
+    setWindowTitle(QStringLiteral("Velora Database Updater"));
     setFont(fontOf(QStringLiteral("Segoe UI"), 9));
     resize(clientWidth, clientHeight);
 

@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("board") << "LumoraPrj"
                                << "VL-KANBAN" << QStringLiteral(ICONS_FOLDER "/com.velora.LumoraPrj.svg");
         QTest::newRow("updater") << "VLUpdater50"
-                                 << "frmUpdater"
+                                 << "Velora Database Updater"
                                  << QStringLiteral(ICONS_FOLDER "/com.velora.VLUpdater50.svg");
     }
 

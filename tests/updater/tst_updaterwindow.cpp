@@ -3,9 +3,11 @@
 #include "updater/StatusPanels.h"
 #include "updater/UpdaterWindow.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +18,16 @@ namespace {
 template <typename Control> Control* control(const TfrmUpdater& window, const char* name)
 {
     return window.findChild<Control*>(QLatin1String(name));
+}
+
+QString menuEntryName()
+{
+    QFile entry(QStringLiteral(MENU_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QRegularExpression(QStringLiteral("^Name=(.+)$"), QRegularExpression::MultilineOption)
+        .match(QString::fromUtf8(entry.readAll()))
+        .captured(1);
 }
 
 QStringList memoLines(const TfrmUpdater& window, const char* name)
@@ -40,7 +52,8 @@ private slots:
 void TestUpdaterWindow::showsTheTextsAndControls()
 {
     TfrmUpdater window;
-    QCOMPARE(window.windowTitle(), QStringLiteral("frmUpdater"));
+    // The title bar and the task switcher name the window as the menu does.
+    QCOMPARE(window.windowTitle(), menuEntryName());
     QCOMPARE(window.size(), QSize(724, 489));
     QCOMPARE(control<QLabel>(window, "Label1")->text(),
              QStringLiteral("Velora Database Updater Utility 5.0"));
