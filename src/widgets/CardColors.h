@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platformgui/ReadableColors.h"
+
 #include <QColor>
 #include <QPalette>
 
@@ -7,9 +9,7 @@ namespace widgets {
 
 struct KanbanCard;
 
-// The contrast ratio of two colours as WCAG 2 defines it: from 1 (the same luminance) to 21 (black
-// on white).
-double contrastRatio(const QColor& first, const QColor& second);
+using platform::contrastRatio;
 
 // Below this ratio a title is hard to read; WCAG 2 asks at least this much of bold or large text.
 constexpr double minimumTitleContrast = 3.0;
