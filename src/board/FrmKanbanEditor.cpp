@@ -7,6 +7,7 @@
 #include "platform/UncaughtErrors.h"
 #include "platformgui/ColorDialog.h"
 #include "platformgui/ColorValue.h"
+#include "platformgui/ReadableColors.h"
 #include "widgets/KanbanBoard.h"
 #include "widgets/KanbanDatabaseAdapter.h"
 #include "widgets/LengthLimit.h"
@@ -47,10 +48,15 @@ const PriorityChoice low{QStringLiteral("Low"), 4095231, 1};
 const PriorityChoice medium{QStringLiteral("Med"), 65280, 2};
 const PriorityChoice high{QStringLiteral("High"), 255, 3};
 
+// The fill comes with text colours that read on it, whatever the desktop's palette.
 void setBackground(QWidget* control, const QColor& colour)
 {
+    const QColor text =
+        platform::readableTextColor(colour, QApplication::palette(control).color(QPalette::Text));
     QPalette palette = control->palette();
     palette.setColor(QPalette::Base, colour);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, platform::readableHintColor(colour, text));
     control->setPalette(palette);
 }
 
@@ -116,8 +122,12 @@ void TfrmKanban::SetupConsultantList()
 void TfrmKanban::setTitleColor(int value)
 {
     m_titleColor = value;
+    const QColor title = platform::colorFromValue(value);
     QPalette palette = edtKBTaskTitle->palette();
-    palette.setColor(QPalette::Text, platform::colorFromValue(value));
+    palette.setColor(QPalette::Text, title);
+    // The box's own fill unless the title would not read on it; then white or black.
+    palette.setColor(QPalette::Base, platform::readableTextColor(
+                                         title, QApplication::palette(edtKBTaskTitle).color(QPalette::Base)));
     edtKBTaskTitle->setPalette(palette);
 }
 

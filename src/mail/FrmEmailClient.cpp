@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
+#include "platformgui/ReadableColors.h"
 #include "store/BoardRequests.h"
 #include "store/CurrentTask.h"
 #include "widgets/FocusMark.h"
@@ -102,8 +103,9 @@ TfrmEmailClient::TfrmEmailClient(store::BoardRequests& requests, const CurrentTa
 
     auto* top = makeTile(QStringLiteral("pnlDocMailerTop"), tileBlue,
                          QRect(0, 0, clientWidth, clientHeight - bottomBarHeight), this);
-    auto* heading = makeLabel(QStringLiteral("lblDocMailerTempLate"), QStringLiteral("E-Mail Templates"),
-                              QColor(0x00, 0xFF, 0x00), QRect(10, 6, 200, 18), top);
+    auto* heading =
+        makeLabel(QStringLiteral("lblDocMailerTempLate"), QStringLiteral("E-Mail Templates"),
+                  platform::readableTint(tileBlue, QColor(0x00, 0xFF, 0x00)), QRect(10, 6, 200, 18), top);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);

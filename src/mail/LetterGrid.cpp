@@ -53,8 +53,11 @@ LetterGrid::LetterGrid(QAbstractItemModel* model, QWidget* parent) : QTableView(
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     setAlternatingRowColors(true);
+    // White and blue bands, as on the white tile the grid stands on, and text that reads on both.
     QPalette bands = palette();
+    bands.setColor(QPalette::Base, Qt::white);
     bands.setColor(QPalette::AlternateBase, bandBlue);
+    bands.setColor(QPalette::Text, Qt::black);
     setPalette(bands);
 
     horizontalHeader()->setFixedHeight(22);

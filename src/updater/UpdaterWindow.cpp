@@ -7,6 +7,7 @@
 #include "platform/Query.h"
 #include "platform/TextTrim.h"
 #include "platform/UncaughtErrors.h"
+#include "platformgui/ReadableColors.h"
 #include "updaterdata/UpdaterDataModule.h"
 
 #include <QHBoxLayout>
@@ -95,8 +96,9 @@ TfrmUpdater::TfrmUpdater(QWidget* parent) : QWidget(parent)
     setFont(fontOf(QStringLiteral("Segoe UI"), 9));
     resize(clientWidth, clientHeight);
 
-    auto* memo1 =
-        makeMemo(QStringLiteral("Memo1"), introductionLines(), windowsColour(16744448), Qt::white, this);
+    const QColor introductionFill = windowsColour(16744448);
+    auto* memo1 = makeMemo(QStringLiteral("Memo1"), introductionLines(), introductionFill,
+                           platform::readableTextColor(introductionFill, Qt::white), this);
     memo1->setFixedHeight(97);
     memo1->setFocusPolicy(Qt::ClickFocus);
 
@@ -104,8 +106,10 @@ TfrmUpdater::TfrmUpdater(QWidget* parent) : QWidget(parent)
     warning->setObjectName(QStringLiteral("Label2"));
     warning->setFont(fontOf(QStringLiteral("Tahoma"), 8, true));
     warning->setContentsMargins(3, 1, 0, 1);
+    // Red as dark or as light as the window's fill needs.
     QPalette warningPalette = warning->palette();
-    warningPalette.setColor(QPalette::WindowText, Qt::red);
+    warningPalette.setColor(QPalette::WindowText,
+                            platform::readableTint(warningPalette.color(QPalette::Window), Qt::red));
     warning->setPalette(warningPalette);
 
     auto* memo2 = makeMemo(QStringLiteral("Memo2"), warningLines(), windowsColour(16645371), Qt::black, this);

@@ -4,6 +4,8 @@
 #include "KanbanModel.h"
 #include "PaintedIcons.h"
 
+#include "platformgui/ReadableColors.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +30,13 @@ KanbanColumn::KanbanColumn(KanbanModel& model, int column, QWidget* parent)
     m_header = new QWidget(this);
     m_header->setFixedHeight(headerHeight);
     m_header->setAutoFillBackground(true);
+    const QColor headerFill = model.columnHeaderFill(column);
+    m_headerInk = platform::readableTextColor(headerFill, Qt::white);
     QPalette headerPalette = m_header->palette();
-    headerPalette.setColor(QPalette::Window, model.columnHeaderFill(column));
-    headerPalette.setColor(QPalette::WindowText, Qt::white);
-    headerPalette.setColor(QPalette::ButtonText, Qt::white);
+    headerPalette.setColor(QPalette::Window, headerFill);
+    headerPalette.setColor(QPalette::Button, headerFill); // what a button under the pointer is drawn in
+    headerPalette.setColor(QPalette::WindowText, m_headerInk);
+    headerPalette.setColor(QPalette::ButtonText, m_headerInk);
     m_header->setPalette(headerPalette);
 
     auto* title = new QLabel(header, m_header);
@@ -56,6 +61,11 @@ KanbanColumn::KanbanColumn(KanbanModel& model, int column, QWidget* parent)
     m_filter->setPlaceholderText(tr("Filter cards"));
     m_filter->setAccessibleName(tr("Filter %1").arg(header));
     m_filter->setClearButtonEnabled(true);
+    QPalette filterPalette = m_filter->palette();
+    filterPalette.setColor(QPalette::PlaceholderText,
+                           platform::readableHintColor(filterPalette.color(QPalette::Base),
+                                                       filterPalette.color(QPalette::Text)));
+    m_filter->setPalette(filterPalette);
     m_filter->hide();
 
     m_view = new KanbanColumnView(model, column, this);
@@ -85,7 +95,7 @@ KanbanColumn::KanbanColumn(KanbanModel& model, int column, QWidget* parent)
 QToolButton* KanbanColumn::headerButton(PaintedIcon icon, const QString& name)
 {
     auto* button = new QToolButton(m_header);
-    button->setIcon(paintedIcon(icon));
+    button->setIcon(paintedIcon(icon, m_headerInk));
     button->setToolTip(name);
     button->setAccessibleName(name);
     button->setAutoRaise(true);
@@ -106,7 +116,8 @@ void KanbanColumn::setCollapsed(bool collapsed)
         return;
     m_collapsed = collapsed;
     const QString header = m_model.columnHeader(m_column);
-    m_collapseButton->setIcon(paintedIcon(collapsed ? PaintedIcon::ExpandRight : PaintedIcon::CollapseLeft));
+    m_collapseButton->setIcon(
+        paintedIcon(collapsed ? PaintedIcon::ExpandRight : PaintedIcon::CollapseLeft, m_headerInk));
     const QString name = (collapsed ? tr("Expand %1") : tr("Collapse %1")).arg(header);
     m_collapseButton->setToolTip(name);
     m_collapseButton->setAccessibleName(name);

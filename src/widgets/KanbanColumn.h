@@ -12,7 +12,7 @@ namespace widgets {
 class KanbanColumnView;
 class KanbanModel;
 
-// One column of a kanban board: a header in the column's fill with white text, buttons that
+// One column of a kanban board: a header in the column's fill with text that reads on it, buttons that
 // collapse it, filter it and sort it, an optional filter box, and its cards.
 class KanbanColumn : public QWidget
 {
@@ -38,6 +38,7 @@ private:
     KanbanModel& m_model;
     const int m_column;
     QWidget* m_header = nullptr;
+    QColor m_headerInk; // the header's text and pictures
     QToolButton* m_collapseButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_sortButton = nullptr;

@@ -1,6 +1,10 @@
 #include "LookupGridModel.h"
 
+#include "platformgui/ReadableColors.h"
+
 #include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace widgets {
 
@@ -30,6 +34,10 @@ QVariant LookupGridModel::data(const QModelIndex& index, int role) const
     GridRowLook look;
     look.row = index.row() + 1;
     m_drawProp(look);
+    // A row given a fill of its own and no text colour is written in one that reads on that fill.
+    if (look.background.isValid() && !look.text.isValid())
+        look.text =
+            platform::readableTextColor(look.background, QGuiApplication::palette().color(QPalette::Text));
     const QColor& colour = role == Qt::BackgroundRole ? look.background : look.text;
     return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
 }

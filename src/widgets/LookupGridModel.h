@@ -13,7 +13,7 @@ struct GridRowLook
 {
     int row = 0;       // the grid's row: the title row is 0, so the first data row is 1
     QColor background; // left invalid: the grid's own
-    QColor text;       // left invalid: the grid's own
+    QColor text;       // left invalid: the grid's own, or with a background set, a colour that reads on it
 };
 
 using DrawPropHook = std::function<void(GridRowLook& look)>;

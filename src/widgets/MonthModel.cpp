@@ -1,5 +1,7 @@
 #include "MonthModel.h"
 
+#include "platformgui/ReadableColors.h"
+
 #include <QBrush>
 #include <QFont>
 #include <QLocale>
@@ -10,12 +12,14 @@ namespace {
 
 constexpr int daysInWeek = 7;
 
+const QColor monthFill(0x25, 0x25, 0x25); // the month view's
 const QColor dateInk(Qt::white);
 const QColor daysBeforeInk(Qt::white);
 const QColor daysAfterInk(0xC0, 0xC0, 0xC0);
-const QColor weekendInk(0x42, 0x8C, 0xDF);
+// The product's blues, made as light or as dark as the text on them needs.
+const QColor weekendInk = platform::readableTint(monthFill, QColor(0x42, 0x8C, 0xDF));
 const QColor todayInk(0xFF, 0x80, 0x40);
-const QColor todayFill(0x00, 0x72, 0xC6);
+const QColor todayFill = platform::readableTint(todayInk, QColor(0x00, 0x72, 0xC6));
 
 bool isWeekend(QDate date)
 {

@@ -2,6 +2,8 @@
 
 #include "MonthModel.h"
 
+#include "platformgui/ReadableColors.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,7 +20,7 @@ const QColor groupFill(0x25, 0x25, 0x25);
 const QColor headerFill(0x38, 0x38, 0x38);
 const QColor weekNumberInk(0x00, 0xCE, 0xCE);
 const QColor selectedFill(0x42, 0x42, 0x42);
-const QColor selectedInk(Qt::red);
+const QColor selectedInk = platform::readableTint(selectedFill, Qt::red);
 const QColor hoverFill(0x00, 0x67, 0xB0);
 
 // The day under the mouse is drawn white on blue unless it is the selected one.

@@ -1,6 +1,7 @@
 // The month calendars: how a month is laid out in weeks, how its days look, and the group of
 // nine that pages as one.
 
+#include "platformgui/ReadableColors.h"
 #include "widgets/MonthCalendarGroup.h"
 #include "widgets/MonthModel.h"
 #include "widgets/MonthView.h"
@@ -16,6 +17,14 @@ using widgets::MonthCalendarGroup;
 using widgets::MonthModel;
 
 namespace {
+
+const QColor monthFill(0x25, 0x25, 0x25); // the grid's own
+
+// shown is wished, or, for a colour that is no grey, wished made lighter or darker.
+bool sameColourShaded(const QColor& shown, const QColor& wished)
+{
+    return wished.hsvSaturation() == 0 ? shown == wished : qAbs(shown.hsvHue() - wished.hsvHue()) <= 2;
+}
 
 QDate cellDate(const MonthModel& model, int row, int column)
 {
@@ -152,11 +161,16 @@ private slots:
         model.setToday(today);
         const QModelIndex cell = cellOf(model, date);
         QVERIFY(cell.isValid());
-        QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), ink);
+        // The kind's colours, as light or as dark as reading them needs, and readable on the fill.
+        const QColor shownInk = cell.data(Qt::ForegroundRole).value<QBrush>().color();
+        QVERIFY2(sameColourShaded(shownInk, ink), qPrintable(shownInk.name()));
         const QVariant background = cell.data(Qt::BackgroundRole);
         QCOMPARE(background.isValid(), fill.isValid());
-        if (fill.isValid())
-            QCOMPARE(background.value<QBrush>().color(), fill);
+        const QColor shownFill = fill.isValid() ? background.value<QBrush>().color() : monthFill;
+        QVERIFY2(sameColourShaded(shownFill, fill.isValid() ? fill : monthFill),
+                 qPrintable(shownFill.name()));
+        QVERIFY2(platform::contrastRatio(shownInk, shownFill) >= platform::minimumTextContrast,
+                 qPrintable(shownInk.name() + " on " + shownFill.name()));
         QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), bold);
     }
 
