@@ -11,7 +11,7 @@ packages=(
     xvfb xauth x11-utils imagemagick poppler-utils fonts-dejavu-core
     dpkg-dev file desktop-file-utils appstream lintian help2man
     pkg-config libsqlite3-dev libpq-dev libgmime-3.0-dev libcurl4-openssl-dev xdg-utils python3-aiosmtpd openssl
-    xdotool x11-xserver-utils python3-pyatspi dbus dbus-x11 at-spi2-core
+    xdotool x11-xserver-utils python3-pyatspi dbus dbus-x11 at-spi2-core qt6ct
 )
 
 missing=()

@@ -4,6 +4,8 @@
 #include "KanbanColumnModel.h"
 #include "KanbanModel.h"
 
+#include "platformgui/ReadableColors.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +25,7 @@ constexpr int titleLines = 2;
 constexpr int textLines = 3;
 constexpr int expanderSize = 12;
 constexpr int editorMinimumHeight = 90;
+constexpr int focusRingWidth = 2;
 
 const KanbanCard* cardOf(const QModelIndex& index)
 {
@@ -63,6 +66,24 @@ void drawWrapped(QPainter* painter, const QRect& rect, const QFont& font, const 
             line.draw(painter, rect.topLeft());
         }
     }
+}
+
+// The keyboard's card: a solid ring just inside its edge, clear of a selected card's border, in the
+// palette's highlight where that stands out from the card's fill as WCAG asks of such marks (3:1), else
+// in black or white.
+void drawFocusRing(QPainter* painter, const QRect& card, const QColor& fill, const QPalette& palette)
+{
+    QColor ring = palette.color(QPalette::Highlight);
+    if (platform::contrastRatio(ring, fill) < 3.0)
+        ring = platform::contrastRatio(Qt::black, fill) >= platform::contrastRatio(Qt::white, fill)
+                   ? Qt::black
+                   : Qt::white;
+    const QRect outer = card.adjusted(3, 3, -3, -3);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(outer.left(), outer.top(), outer.width(), focusRingWidth, ring);
+    painter->fillRect(outer.left(), outer.bottom() - focusRingWidth + 1, outer.width(), focusRingWidth, ring);
+    painter->fillRect(outer.left(), outer.top(), focusRingWidth, outer.height(), ring);
+    painter->fillRect(outer.right() - focusRingWidth + 1, outer.top(), focusRingWidth, outer.height(), ring);
 }
 
 } // namespace
@@ -135,7 +156,8 @@ void KanbanCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(layout.card).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    painter->fillPath(shape, card->defaultLook ? option.palette.base().color() : card->color);
+    const QColor fill = card->defaultLook ? option.palette.base().color() : card->color;
+    painter->fillPath(shape, fill);
     painter->setClipPath(shape);
     if (!layout.marker.isEmpty())
         painter->fillRect(layout.marker, card->markerColor);
@@ -162,11 +184,8 @@ void KanbanCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         const qreal base = card->expanded ? e.bottom() : e.top();
         painter->drawPolyline(QPolygonF{{e.left(), base}, tip, {e.right(), base}});
     }
-    if (option.state.testFlag(QStyle::State_HasFocus)) {
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(option.palette.highlight().color(), 1, Qt::DotLine));
-        painter->drawRect(layout.card.adjusted(2, 2, -3, -3));
-    }
+    if (option.state.testFlag(QStyle::State_HasFocus))
+        drawFocusRing(painter, layout.card, fill, option.palette);
     painter->restore();
 }
 

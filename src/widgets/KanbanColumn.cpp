@@ -1,5 +1,6 @@
 #include "KanbanColumn.h"
 
+#include "FocusMark.h"
 #include "KanbanColumnView.h"
 #include "KanbanModel.h"
 #include "PaintedIcons.h"
@@ -18,6 +19,9 @@ namespace widgets {
 namespace {
 
 constexpr int collapsedWidth = 34;
+// Room beside the header's buttons for the focus ring.
+constexpr int ringRoom = FocusMark::gap + FocusMark::ringWidth + 1;
+constexpr int headerIndent = 8;
 
 } // namespace
 
@@ -50,12 +54,14 @@ KanbanColumn::KanbanColumn(KanbanModel& model, int column, QWidget* parent)
     m_collapseButton = headerButton(PaintedIcon::CollapseLeft, tr("Collapse %1").arg(header));
 
     auto* headerLayout = new QHBoxLayout(m_header);
-    headerLayout->setContentsMargins(8, 0, 2, 0);
+    headerLayout->setContentsMargins(headerIndent, 0, ringRoom, 0);
     headerLayout->setSpacing(0);
     headerLayout->addWidget(title, 1);
     headerLayout->addWidget(m_filterButton);
     headerLayout->addWidget(m_sortButton);
     headerLayout->addWidget(m_collapseButton);
+    // The style's focus frame is lost on the header's fill; the ring takes the header's ink.
+    new FocusMark(m_header, m_headerInk);
 
     m_filter = new QLineEdit(this);
     m_filter->setPlaceholderText(tr("Filter cards"));
@@ -126,6 +132,8 @@ void KanbanColumn::setCollapsed(bool collapsed)
     m_sortButton->setVisible(!collapsed);
     m_filter->setVisible(!collapsed && m_filterButton->isChecked());
     m_header->findChild<QLabel*>()->setVisible(!collapsed);
+    // A collapsed header holds its one button, with room for the ring on both sides.
+    m_header->layout()->setContentsMargins(collapsed ? ringRoom : headerIndent, 0, ringRoom, 0);
     setMaximumWidth(collapsed ? collapsedWidth : QWIDGETSIZE_MAX);
     setMinimumWidth(collapsed ? collapsedWidth : 0);
     update();

@@ -38,7 +38,7 @@ private:
     KanbanModel& m_model;
     const int m_column;
     QWidget* m_header = nullptr;
-    QColor m_headerInk; // the header's text and pictures
+    QColor m_headerInk; // the header's text, pictures and focus ring
     QToolButton* m_collapseButton = nullptr;
     QToolButton* m_filterButton = nullptr;
     QToolButton* m_sortButton = nullptr;

@@ -13,12 +13,17 @@ folder of its own, so several can run side by side on one screen, each found by 
         ...
 
 There is no window manager: a board takes the keyboard when it starts and with focus().
+
+Programs keep their settings (the board's window place) in a configuration folder of the screen's, never
+the user's. A program started with dark=True takes qt6ct's "darker" colours and the Fusion style, as a
+dark desktop gives them.
 """
 
 import atexit
 import contextlib
 import ctypes
 import os
+import re
 import select
 import shutil
 import signal
@@ -109,6 +114,8 @@ class Screen:
             raise RuntimeError("Xvfb did not start")
         os.environ["DISPLAY"] = ":" + display
         os.environ["XDG_RUNTIME_DIR"] = self.runtime
+        self.config = configuration_folder(self.runtime)
+        os.environ["XDG_CONFIG_HOME"] = self.config
         bus = start(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
                     stderr=subprocess.DEVNULL, text=True)
         self.processes.append(bus)
@@ -147,10 +154,30 @@ class Screen:
                 return app
         return None
 
+    def pixels(self, box, margin=0):
+        """What the screen shows in box (x, y, width, height) widened by margin on every side: rows of
+        (red, green, blue)."""
+        x, y, width, height = box[0] - margin, box[1] - margin, box[2] + 2 * margin, box[3] + 2 * margin
+        raw = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
+                              "rgb:-"], check=True, capture_output=True).stdout
+        return [[tuple(raw[3 * (row * width + column):3 * (row * width + column) + 3]) for column in range(width)]
+                for row in range(height)]
+
     def screenshot(self, name):
         path = os.path.join(SHOTS_FOLDER, name + ".png")
         subprocess.run(["import", "-window", "root", path], check=False, capture_output=True)
         return path
+
+
+def configuration_folder(within):
+    """A new configuration folder (XDG_CONFIG_HOME) in which qt6ct, where a program loads it, gives the
+    dark colour scheme."""
+    folder = tempfile.mkdtemp(prefix="config-", dir=within)
+    os.makedirs(os.path.join(folder, "qt6ct"))
+    with open(os.path.join(folder, "qt6ct", "qt6ct.conf"), "w") as settings:
+        settings.write("[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                       "custom_palette=true\nstyle=Fusion\n")
+    return folder
 
 
 def demo_folder(settings=""):
@@ -288,67 +315,47 @@ def act(accessible, action):
     raise AssertionError(f"{accessible.name!r} offers no action {action!r}")
 
 
-class Board:
-    """One running board program in folder, found in the tree by its process id."""
+class Program:
+    """One running program in folder, found in the tree by its process id, with its main window titled
+    title. dark: qt6ct's dark colours; config: a configuration folder other than the screen's."""
 
-    def __init__(self, screen, folder):
+    def __init__(self, screen, folder, name, title, dark=False, config=None):
         self.screen = screen
         self.folder = folder
+        self.title = title
         self.log = open(os.path.join(folder, "program.log"), "w")
         environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                            LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.process = start([os.path.join(folder, "LumoraPrj")], cwd=folder, env=environment, stdout=self.log,
+        if dark:
+            environment["QT_QPA_PLATFORMTHEME"] = "qt6ct"
+        if config:
+            environment["XDG_CONFIG_HOME"] = config
+        self.process = start([os.path.join(folder, name)], cwd=folder, env=environment, stdout=self.log,
                              stderr=subprocess.STDOUT)
         self.app = None
         self.window = None
 
-    def wait_until_shown(self, cards=True):
-        """Waits for the window, and unless told otherwise its cards, and gives it the keyboard, as a user
-        finds it."""
-        self.app = wait_for("the board program in the accessibility tree",
+    def wait_until_shown(self, content=True):
+        """Waits for the window, and unless told otherwise what it shows at first, and gives it the keyboard,
+        as a user finds it."""
+        self.app = wait_for("the program in the accessibility tree",
                             lambda: self.screen.application(self.process.pid))
-        self.window = wait_for("the board window", lambda: self._frame("VL-KANBAN"))
-        if cards:
-            wait_for("the cards", lambda: self.cards("To Do"))
+        self.window = wait_for(f"the window {self.title!r}", lambda: self._frame(self.title))
+        if content:
+            self._wait_for_content()
         self.focus()
+
+    def _wait_for_content(self):
+        pass
 
     def _frame(self, title):
         return next((w for w in children(self.app) if w.name == title and showing(w)), None)
 
-    # The database beside the program
+    def extents(self, accessible=None):
+        """Where a control (the window by default) is on the screen: x, y, width, height."""
+        box = (accessible or self.window).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
 
-    def database(self):
-        connection = sqlite3.connect(demo_database(self.folder), timeout=10)
-        connection.text_factory = bytes  # text that is not valid UTF-8 must fail a test, not the reader
-        return connection
-
-    def rows(self, statement, *parameters):
-        with contextlib.closing(self.database()) as connection:
-            return [tuple(v.decode() if isinstance(v, bytes) else v for v in row)
-                    for row in connection.execute(statement, parameters)]
-
-    def execute(self, statement, *parameters):
-        with contextlib.closing(self.database()) as connection, connection:
-            connection.execute(statement, parameters)
-
-    def locked(self, kind):
-        """The database file locked by another program until the block ends (sqlite_lock)."""
-        return sqlite_lock(demo_database(self.folder), kind)
-
-    def stored_tasks(self):
-        """The demo company's task titles per column header, sorted, as the database holds them."""
-        stored = {header: [] for header in COLUMNS}
-        for title, column in self.rows("SELECT KBTitle, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01'"):
-            stored[COLUMNS[column]].append(title)
-        return {header: sorted(titles) for header, titles in stored.items()}
-
-    def task(self, title):
-        """Key and column of the demo company's one task with this card title."""
-        found = self.rows("SELECT KBGuidKey, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01' AND KBTitle = ?",
-                          title)
-        if len(found) != 1:
-            raise AssertionError(f"{len(found)} tasks have the title {title!r}")
-        return found[0]
 
     # Finding controls
 
@@ -360,34 +367,6 @@ class Board:
                 raise AssertionError(f"{len(found)} controls are {role} {name!r}")
             return found[0] if found else None
         return wait_for(f"{role} {name!r}", single)
-
-    def column(self, header):
-        return self.find("list", header)
-
-    def cards(self, header):
-        """Titles of the cards of a column, top to bottom."""
-        return [card.name for card in children(self.column(header)) if role_of(card) == "list item"]
-
-    def card(self, header, title):
-        return wait_for(f"card {title!r} in {header!r}",
-                        lambda: next((c for c in children(self.column(header)) if c.name == title), None))
-
-    def shown_tasks(self):
-        """The cards' titles per column header, sorted, as the board shows them."""
-        return {header: sorted(self.cards(header)) for header in COLUMNS}
-
-    def status(self):
-        """The texts of the status bar's panels, left to right."""
-        return [label.name for label in find_all(self.find("status bar", ""), "label")]
-
-    def chart(self):
-        """The statistics chart's bars as label: count."""
-        bars = {}
-        for bar in children(self.find("filler", "Task Status")):
-            label, _, count = bar.name.rpartition(": ")
-            if label and showing(bar):
-                bars[label] = int(count)
-        return bars
 
     def focused(self):
         """The control that has the keyboard, or None."""
@@ -404,34 +383,19 @@ class Board:
         x, y = centre(accessible)
         xdotool("mousemove", x, y, "click", "--repeat", times, "1")
 
-    def drag(self, accessible, to):
-        """Presses on accessible, moves to the point to and lets go at a hand's pace: Qt starts no drag
-        for one jump, nor for moves that all arrive at once."""
-        x0, y0 = centre(accessible)
-        x1, y1 = to
-        steps = 30
-        moves = []
-        for i in range(1, steps + 1):
-            moves += ["mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, "sleep",
-                      "0.03"]
-        # A few moves on the target let the drag see it before the button is released.
-        for wiggle in (2, 0, 2, 0):
-            moves += ["mousemove", x1 + wiggle, y1, "sleep", "0.03"]
-        xdotool("mousemove", x0, y0, "mousedown", "1", *moves, "mouseup", "1")
-
     def focus(self):
-        """Gives the keyboard to the board window, which no window manager does here."""
+        """Gives the keyboard to the window, which no window manager does here."""
         xdotool("windowfocus", "--sync", self._window_id())
 
     def move_to(self, x, y):
-        """Places the board window's top left corner, so that boards can stand side by side."""
+        """Places the window's top left corner, so that boards can stand side by side."""
         xdotool("windowmove", "--sync", self._window_id(), x, y)
-        wait_for("the window in its place", lambda: self.window.queryComponent().getExtents(
-            pyatspi.DESKTOP_COORDS).x == x)
+        wait_for("the window in its place", lambda: self.extents()[:2] == (x, y))
 
     def _window_id(self):
         # --all: the window of this program with that name, where xdotool would take either.
-        return xdotool("search", "--all", "--pid", self.process.pid, "--name", "^VL-KANBAN$").split()[0]
+        return xdotool("search", "--all", "--pid", self.process.pid, "--name",
+                       "^" + re.escape(self.title) + "$").split()[0]
 
     def keys(self, *keys):
         xdotool("key", "--clearmodifiers", *keys)
@@ -484,23 +448,118 @@ class Board:
             return log.read()
 
 
+class Board(Program):
+    """One running board program in folder."""
+
+    def __init__(self, screen, folder, dark=False, config=None):
+        super().__init__(screen, folder, "LumoraPrj", "VL-KANBAN", dark, config)
+
+    def _wait_for_content(self):
+        wait_for("the cards", lambda: self.cards("To Do"))
+
+    def drag(self, accessible, to):
+        """Presses on accessible, moves to the point to and lets go at a hand's pace: Qt starts no drag
+        for one jump, nor for moves that all arrive at once."""
+        x0, y0 = centre(accessible)
+        x1, y1 = to
+        steps = 30
+        moves = []
+        for i in range(1, steps + 1):
+            moves += ["mousemove", x0 + (x1 - x0) * i // steps, y0 + (y1 - y0) * i // steps, "sleep",
+                      "0.03"]
+        # A few moves on the target let the drag see it before the button is released.
+        for wiggle in (2, 0, 2, 0):
+            moves += ["mousemove", x1 + wiggle, y1, "sleep", "0.03"]
+        xdotool("mousemove", x0, y0, "mousedown", "1", *moves, "mouseup", "1")
+
+    # The database beside the program
+
+    def database(self):
+        connection = sqlite3.connect(demo_database(self.folder), timeout=10)
+        connection.text_factory = bytes  # text that is not valid UTF-8 must fail a test, not the reader
+        return connection
+
+    def rows(self, statement, *parameters):
+        with contextlib.closing(self.database()) as connection:
+            return [tuple(v.decode() if isinstance(v, bytes) else v for v in row)
+                    for row in connection.execute(statement, parameters)]
+
+    def execute(self, statement, *parameters):
+        with contextlib.closing(self.database()) as connection, connection:
+            connection.execute(statement, parameters)
+
+    def locked(self, kind):
+        """The database file locked by another program until the block ends (sqlite_lock)."""
+        return sqlite_lock(demo_database(self.folder), kind)
+
+    def stored_tasks(self):
+        """The demo company's task titles per column header, sorted, as the database holds them."""
+        stored = {header: [] for header in COLUMNS}
+        for title, column in self.rows("SELECT KBTitle, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01'"):
+            stored[COLUMNS[column]].append(title)
+        return {header: sorted(titles) for header, titles in stored.items()}
+
+    def task(self, title):
+        """Key and column of the demo company's one task with this card title."""
+        found = self.rows("SELECT KBGuidKey, KBColumnNo FROM VL_KANBAN WHERE KBCoId = 'VEL01' AND KBTitle = ?",
+                          title)
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} tasks have the title {title!r}")
+        return found[0]
+
+    # The board's controls
+
+    def column(self, header):
+        return self.find("list", header)
+
+    def cards(self, header):
+        """Titles of the cards of a column, top to bottom."""
+        return [card.name for card in children(self.column(header)) if role_of(card) == "list item"]
+
+    def card(self, header, title):
+        return wait_for(f"card {title!r} in {header!r}",
+                        lambda: next((c for c in children(self.column(header)) if c.name == title), None))
+
+    def shown_tasks(self):
+        """The cards' titles per column header, sorted, as the board shows them."""
+        return {header: sorted(self.cards(header)) for header in COLUMNS}
+
+    def status(self):
+        """The texts of the status bar's panels, left to right."""
+        return [label.name for label in find_all(self.find("status bar", ""), "label")]
+
+    def chart(self):
+        """The statistics chart's bars as label: count."""
+        bars = {}
+        for bar in children(self.find("filler", "Task Status")):
+            label, _, count = bar.name.rpartition(": ")
+            if label and showing(bar):
+                bars[label] = int(count)
+        return bars
+
+
 @contextlib.contextmanager
-def running_board(screen, name, folder=None, cards=True):
-    """Runs the board in folder (a new demo folder by default) until the block ends; cards: the block begins
-    once the cards show. On a failure the screen's picture and the program's output are kept, and the folder
-    too."""
-    board = Board(screen, folder or demo_folder())
+def running(program, screen, name, content=True):
+    """Runs program until the block ends, then removes its folder; content: the block begins once the window
+    shows what it shows at first. On a failure the screen's picture and the program's output are kept, and
+    the folder too."""
     try:
-        board.wait_until_shown(cards)
-        yield board
+        program.wait_until_shown(content)
+        yield program
     except BaseException:
         shot = screen.screenshot(name)
-        board.close()
-        print(f"\nscreen at the failure: {shot}\nfolder: {board.folder}\nprogram output:\n{board.output()}",
-              file=sys.stderr)
+        program.close()
+        print(f"\nscreen at the failure: {shot}\nfolder: {program.folder}\nprogram output:\n"
+              f"{program.output()}", file=sys.stderr)
         raise
-    board.close()
-    shutil.rmtree(board.folder, ignore_errors=True)
+    program.close()
+    shutil.rmtree(program.folder, ignore_errors=True)
+
+
+def running_board(screen, name, folder=None, cards=True, **options):
+    """Runs the board in folder (a new demo folder by default) until the block ends; cards: the block begins
+    once the cards show."""
+    return running(Board(screen, folder or demo_folder(), **options), screen, name, cards)
 
 
 _screen = None
@@ -527,8 +586,8 @@ class GestureTest(unittest.TestCase):
     def setUpClass(cls):
         cls.screen = shared_screen(cls.screen_size)
 
-    def board(self, folder=None, cards=True):
-        return running_board(self.screen, self.id(), folder, cards)
+    def board(self, folder=None, cards=True, **options):
+        return running_board(self.screen, self.id(), folder, cards, **options)
 
 
 def postgres_data_link(host, port, database):
