@@ -1,3 +1,4 @@
+#include "BoardAbout.h"
 #include "BoardColumns.h"
 #include "FrmKanban.h"
 
@@ -117,6 +118,7 @@ QWidget* TfrmKanban::createTopBar()
     layout->addWidget(btnKBRefresh);
     layout->addWidget(btnPrintKanban);
     layout->addWidget(btnCloseKanban);
+    layout->addWidget(platform::aboutButton(bar, this, board::boardAbout()));
     new widgets::FocusMark(bar);
     return bar;
 }

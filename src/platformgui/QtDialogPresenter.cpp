@@ -1,5 +1,6 @@
 #include "QtDialogPresenter.h"
 
+#include "AboutDialog.h"
 #include "QtPresenterOutputOptions.h"
 
 #include <QColorDialog>
@@ -85,6 +86,12 @@ std::optional<OutputChoice> QtDialogPresenter::chooseOutput(const OutputRequest&
 QString QtDialogPresenter::openFile(const OpenFileRequest& request)
 {
     return QFileDialog::getOpenFileName(request.owner, request.title, request.folder, request.filter);
+}
+
+void QtDialogPresenter::showAbout(const AboutRequest& request)
+{
+    AboutDialog dialog(request);
+    dialog.exec();
 }
 
 } // namespace platform

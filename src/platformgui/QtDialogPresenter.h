@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AboutBox.h"
 #include "ColorDialog.h"
 
 #include "platform/Dialogs.h"
@@ -8,7 +9,7 @@ namespace platform {
 
 // Shows each box as a modal QMessageBox, each output choice as a modal OutputOptionsDialog, each file
 // request as a modal QFileDialog.
-class QtDialogPresenter : public DialogPresenter, public ColorPresenter
+class QtDialogPresenter : public DialogPresenter, public ColorPresenter, public AboutPresenter
 {
 public:
     BoxButton showBox(const BoxRequest& request) override;
@@ -16,6 +17,8 @@ public:
     std::optional<QColor> chooseColor(const ColorRequest& request) override;
     std::optional<OutputChoice> chooseOutput(const OutputRequest& request) override;
     QString openFile(const OpenFileRequest& request) override;
+    // A modal AboutDialog.
+    void showAbout(const AboutRequest& request) override;
 };
 
 } // namespace platform

@@ -87,4 +87,16 @@ QString undoQuestion(const QString& versionId)
     });
 }
 
+platform::AboutRequest updaterAbout()
+{
+    return platform::aboutThisRelease(
+        QStringLiteral("Velora Database Updater"),
+        QStringLiteral("Brings the Velora database to version 5.0, or takes that change back, each in one "
+                       "transaction. The database is named in ZRVelora.udl in the program's folder."),
+        {{QStringLiteral("F1"), QStringLiteral("This box")},
+         {QStringLiteral("Tab, Shift+Tab"), QStringLiteral("The warning, Update DB and Close in turn")},
+         {QStringLiteral("Space"), QStringLiteral("Presses the button that has the keyboard")},
+         {QStringLiteral("Alt+C"), QStringLiteral("Close")}});
+}
+
 } // namespace updater

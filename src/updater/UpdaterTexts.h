@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platformgui/AboutBox.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +14,8 @@ QStringList warningLines();
 // The questions asked before a change; their lines are joined by a carriage return.
 QString updateQuestion(const QString& versionId);
 QString undoQuestion(const QString& versionId);
+
+// The About box: the updater and its keyboard shortcuts.
+platform::AboutRequest updaterAbout();
 
 } // namespace updater

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace updater {
@@ -57,6 +58,8 @@ QFrame* makeTitlePanel(QWidget* parent)
     auto* layout = new QHBoxLayout(panel);
     layout->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(title);
+    layout->addStretch(1);
+    layout->addWidget(platform::aboutButton(panel, parent, updaterAbout()));
     return panel;
 }
 

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +271,33 @@ private slots:
         QCOMPARE(w.dialogs.outputRequests().first().title, QString("Output Options"));
         QVERIFY(QFileInfo(working.filePath("Kanban.bmp")).size() > 0);
         QVERIFY(w.dialogs.boxes().isEmpty());
+    }
+
+    // F1 and the small button open the About box, which lists every shortcut the board window has.
+    void theAboutBoxListsTheWindowsShortcuts()
+    {
+        BoardWindow w(Backend::Sqlite);
+        QVERIFY(w.isReady());
+        QVERIFY(w.show());
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTest::keyClick(w.control<QLineEdit>("edtKBTaskTitle"), Qt::Key_F1);
+        w.control<QToolButton>("btnAbout")->click();
+
+        QCOMPARE(w.dialogs.aboutRequests().size(), 2);
+        const platform::AboutRequest about = w.dialogs.aboutRequests().constFirst();
+        QCOMPARE(about.programName, QStringLiteral("Velora Kanban Board"));
+        QCOMPARE(about.owner, w.window.get());
+        QStringList listed;
+        for (const platform::KeyboardShortcut& shortcut : about.shortcuts)
+            listed += shortcut.keys.split(QStringLiteral(", "));
+        const QList<QShortcut*> shortcuts = w.window->findChildren<QShortcut*>();
+        QVERIFY(shortcuts.size() >= 3); // F1, Ctrl+Left, Ctrl+Right
+        for (const QShortcut* shortcut : shortcuts)
+            QVERIFY2(listed.contains(shortcut->key().toString()), qPrintable(shortcut->key().toString()));
+        for (const char* mnemonic : {"btnPrintKanban", "btnCloseKanban"}) {
+            const QString keys = QKeySequence::mnemonic(w.control<QPushButton>(mnemonic)->text()).toString();
+            QVERIFY2(listed.contains(keys), qPrintable(keys));
+        }
     }
 
     void sendEMailHandsTheSelectedTaskToItsConsultant()

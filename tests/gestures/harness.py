@@ -35,6 +35,7 @@ import time
 import unittest
 
 BOARD_PROGRAM = os.environ.get("VELORA_BOARD", "")
+UPDATER_PROGRAM = os.environ.get("VELORA_UPDATER", "")
 DEMODB_PROGRAM = os.environ.get("VELORA_DEMODB", "")
 POSTGRES_SERVER = os.environ.get("VELORA_TEST_PG", "")
 SHOTS_FOLDER = os.environ.get("VELORA_GESTURE_SHOTS") or tempfile.gettempdir()
@@ -180,15 +181,16 @@ def configuration_folder(within):
     return folder
 
 
-def demo_folder(settings=""):
-    """A new folder holding the demo (database and settings) and a copy of the board program, which
-    reads its files beside itself; settings are added to its IniVelora.ini."""
+def demo_folder(settings="", program=None):
+    """A new folder holding the demo (database and settings) and a copy of the program (the board unless
+    told otherwise), which reads its files beside itself; settings are added to its IniVelora.ini."""
     folder = tempfile.mkdtemp(prefix="velora-board-")
     subprocess.run([DEMODB_PROGRAM, "--layout", folder], check=True, capture_output=True)
-    shutil.copy2(BOARD_PROGRAM, folder)
+    shutil.copy2(program or BOARD_PROGRAM, folder)
     if settings:
         with open(os.path.join(folder, "IniVelora.ini"), "a") as ini:
-            ini.write("\n" + settings)
+            ini.write("
+" + settings)
     return folder
 
 
@@ -350,6 +352,11 @@ class Program:
 
     def _frame(self, title):
         return next((w for w in children(self.app) if w.name == title and showing(w)), None)
+
+    def dialog(self, title):
+        """The program's open dialog titled title."""
+        return wait_for(f"the dialog {title!r}", lambda: next(
+            (w for w in children(self.app) if w.name == title and role_of(w) == "dialog" and showing(w)), None))
 
     def extents(self, accessible=None):
         """Where a control (the window by default) is on the screen: x, y, width, height."""
@@ -538,6 +545,13 @@ class Board(Program):
         return bars
 
 
+class Updater(Program):
+    """One running database updater in folder."""
+
+    def __init__(self, screen, folder, dark=False, config=None):
+        super().__init__(screen, folder, "VLUpdater50", "Velora Database Updater", dark, config)
+
+
 @contextlib.contextmanager
 def running(program, screen, name, content=True):
     """Runs program until the block ends, then removes its folder; content: the block begins once the window
@@ -577,6 +591,11 @@ def shared_screen(size):
     return _screen
 
 
+def running_updater(screen, name, **options):
+    """Runs the updater in a new demo folder until the block ends."""
+    return running(Updater(screen, demo_folder(program=UPDATER_PROGRAM), **options), screen, name)
+
+
 class GestureTest(unittest.TestCase):
     """Tests that share the program's screen and run each board in a fresh demo folder."""
 
@@ -588,6 +607,9 @@ class GestureTest(unittest.TestCase):
 
     def board(self, folder=None, cards=True, **options):
         return running_board(self.screen, self.id(), folder, cards, **options)
+
+    def updater(self, **options):
+        return running_updater(self.screen, self.id(), **options)
 
 
 def postgres_data_link(host, port, database):

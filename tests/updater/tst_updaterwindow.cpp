@@ -1,5 +1,6 @@
 // The updater window without a database: its texts, its controls and how the keyboard moves among them.
 
+#include "ScriptedGuiDialogs.h"
 #include "updater/StatusPanels.h"
 #include "updater/UpdaterWindow.h"
 
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using updater::TfrmUpdater;
 
@@ -47,6 +49,7 @@ private slots:
     void enterAndEscPressNeitherButton();
     void closeButtonClosesTheWindow_data();
     void closeButtonClosesTheWindow();
+    void f1AndTheSmallButtonOpenTheAboutBox();
 };
 
 void TestUpdaterWindow::showsTheTextsAndControls()
@@ -170,6 +173,28 @@ void TestUpdaterWindow::closeButtonClosesTheWindow()
     else
         QTest::mouseClick(control<QPushButton>(window, "btnClose"), Qt::LeftButton);
     QTRY_VERIFY(!window.isVisible());
+}
+
+void TestUpdaterWindow::f1AndTheSmallButtonOpenTheAboutBox()
+{
+    testlib::ScriptedGuiDialogs dialogs;
+    TfrmUpdater window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QTest::mouseClick(control<QToolButton>(window, "btnAbout"), Qt::LeftButton);
+
+    QCOMPARE(dialogs.aboutRequests().size(), 2);
+    const platform::AboutRequest about = dialogs.aboutRequests().constFirst();
+    QCOMPARE(about.programName, menuEntryName());
+    QCOMPARE(about.owner, &window);
+    QStringList keys;
+    for (const platform::KeyboardShortcut& shortcut : about.shortcuts)
+        keys << shortcut.keys;
+    QVERIFY(keys.contains(QStringLiteral("F1")));
+    QVERIFY(
+        keys.contains(QKeySequence::mnemonic(control<QPushButton>(window, "btnClose")->text()).toString()));
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestUpdaterWindow)
