@@ -10,6 +10,7 @@
 #include "platform/UncaughtErrors.h"
 #include "platformgui/Application.h"
 #include "platformgui/WindowIcon.h"
+#include "platformgui/WindowPlace.h"
 #include "platformgui/WindowToFront.h"
 #include "shell/ProgramFolder.h"
 #include "store/BoardRequests.h"
@@ -42,6 +43,7 @@ int runBoard(int argc, char** argv)
 
     TfrmKanban frmKanban(KBDataModule, workContext, currentTask, folder);
     frmKanban.FormCreate();
+    new platform::WindowPlaceKeeper(&frmKanban);
     platform::ListenForRaiseRequests([&] { platform::bringWindowToFront(&frmKanban); }, &frmKanban);
     TfrmCalendar frmCalendar(&frmKanban);
     frmKanban.setCalendarOpener([&] { frmCalendar.showAndRaise(); });

@@ -399,6 +399,11 @@ class Program:
         xdotool("windowmove", "--sync", self._window_id(), x, y)
         wait_for("the window in its place", lambda: self.extents()[:2] == (x, y))
 
+    def resize_to(self, width, height):
+        """Makes the window this large, as a user drags its edge."""
+        xdotool("windowsize", "--sync", self._window_id(), width, height)
+        wait_for("the window's new size", lambda: self.extents()[2:] == (width, height))
+
     def _window_id(self):
         # --all: the window of this program with that name, where xdotool would take either.
         return xdotool("search", "--all", "--pid", self.process.pid, "--name",
