@@ -88,6 +88,13 @@ private slots:
                                    << "(^|, )libc6 \\(>= [0-9.]+\\)";
         QTest::newRow("database drivers") << "Depends"
                                           << "(^|, )libqt6sql6-sqlite, libqt6sql6-odbc, tdsodbc(,|$)";
+        // The mail window's review in the desktop's mail program goes through xdg-email.
+        QTest::newRow("xdg-email for the mail review") << "Recommends"
+                                                       << "(^|, )xdg-utils(,|$)";
+        QTest::newRow("the demo's mail server") << "Suggests"
+                                                << "(^|, )python3-aiosmtpd(,|$)";
+        QTest::newRow("homepage") << "Homepage"
+                                  << QStringLiteral("^%1$").arg(QRegularExpression::escape(VELORA_HOMEPAGE));
     }
 
     void controlFields()
@@ -214,6 +221,49 @@ private slots:
         QVERIFY2(!page.out.contains(QLatin1String(VELORA_SOURCE_FOLDER)), qPrintable(page.out));
     }
 
+    // Beyond the options: where the files are looked for, the demo set-up, the shortcuts of the programs
+    // with windows, and where to report problems.
+    void manualPagesTellWhatAUserLooksFor_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("sections");
+        QTest::addColumn<QStringList>("mentions");
+        const QStringList everyPage{"FILES", "EXAMPLES", "REPORTING BUGS"};
+        QTest::newRow("LumoraPrj") << "LumoraPrj" << everyPage + QStringList{"KEYBOARD SHORTCUTS"}
+                                   << QStringList{"ZRVelora.udl",
+                                                  "IniVelora.ini",
+                                                  "ZRVeloraMail.ini",
+                                                  "window.ini",
+                                                  "UDLKEY",
+                                                  "velora\\-demodb \\-\\-layout",
+                                                  "F1",
+                                                  "Ctrl+Left, Ctrl+Right",
+                                                  "Alt+C"};
+        QTest::newRow("VLUpdater50") << "VLUpdater50" << everyPage + QStringList{"KEYBOARD SHORTCUTS"}
+                                     << QStringList{"ZRVelora.udl", "UDLKEY", "velora\\-demodb \\-\\-layout",
+                                                    "F1", "Alt+C"};
+        QTest::newRow("velora-demodb")
+            << "velora-demodb" << everyPage << QStringList{"VeloraDemo.db", "velora\\-demodb \\-\\-layout"};
+    }
+
+    void manualPagesTellWhatAUserLooksFor()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, sections);
+        QFETCH(QStringList, mentions);
+        const testlib::ProgramRun page = testlib::runProgram(
+            QStringLiteral("gzip"),
+            {QStringLiteral("-dc"), unpacked(QStringLiteral("usr/share/man/man1/%1.1.gz").arg(program))});
+        QCOMPARE(page.exitCode, 0);
+        for (const QString& section : sections)
+            QVERIFY2(page.out.contains(QStringLiteral(".SH \"%1\"").arg(section)) ||
+                         page.out.contains(QStringLiteral(".SH %1\n").arg(section)),
+                     qPrintable(section));
+        for (const QString& mention : mentions)
+            QVERIFY2(page.out.contains(mention), qPrintable(mention));
+        QVERIFY(page.out.contains(QStringLiteral("Report problems at %1").arg(VELORA_BUG_TRACKER)));
+    }
+
     // The README's demo folder of one's own: a copy of the board reads the folder it was copied to, while a
     // link leads back to the folder of the program it names.
     void aCopiedBoardReadsItsOwnDemoFolder()
@@ -298,6 +348,8 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.contains(QStringLiteral("<release version=\"%1\"").arg(VELORA_VERSION)));
         QVERIFY(text.contains(QLatin1String("<project_license>GPL-3.0-or-later</project_license>")));
+        QVERIFY(text.contains(QStringLiteral("<url type=\"homepage\">%1</url>").arg(VELORA_HOMEPAGE)));
+        QVERIFY(text.contains(QStringLiteral("<url type=\"bugtracker\">%1</url>").arg(VELORA_BUG_TRACKER)));
         const QRegularExpression launchable(
             QStringLiteral("<launchable type=\"desktop-id\">([^<]+)</launchable>"));
         QStringList entries;
