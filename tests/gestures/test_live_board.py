@@ -1,7 +1,8 @@
 """Running boards of one company on PostgreSQL: two side by side show each other's moves and edits without
 Refresh, and a colleague's change to a card being edited waits until the edit ends."""
 
-from harness import PostgresGestureTest, centre, main, quoted, running_board, wait_for
+from harness import centre, main, running_board, wait_for
+from postgres_harness import PostgresGestureTest, quoted
 
 MOVED_ELSEWHERE = ("The selected item has been updated by another user.\n"
                    "Click Refresh to see the changes and continue.")

@@ -7,8 +7,9 @@ that the window answered is an accessibility call that completed while the board
 
 import contextlib
 
-from harness import GestureTest, PostgresGestureTest, act, centre, demo_database, demo_folder, main, quoted, \
-    showing, sqlite_lock, text_of, wait_for
+from harness import GestureTest, act, centre, demo_database, demo_folder, main, showing, sqlite_lock, text_of, \
+    wait_for
+from postgres_harness import PostgresGestureTest, quoted
 
 WAITS_FOR_OTHERS = "Saving: waiting for another user to release the task"
 SAVES_BEFORE_CLOSING = "Saving your changes before the board closes"
