@@ -128,10 +128,13 @@ private slots:
 
         bound.adapter.beginLoad(7);
         bound.adapter.addLoadedRows(7, rows({row("n0", 2), row("n1", 4), row("n2", QVariant())}));
-        bound.adapter.addLoadedRows(7, rows({row("n3", 2, "Mixed Case", QVariant()), row("n4", -1)}));
+        // A driver's NULL is a null of the column's type, which converts to 0 without complaint.
+        const QVariant nullNumber(QMetaType::fromType<int>());
+        bound.adapter.addLoadedRows(
+            7, rows({row("n3", 2, "Mixed Case", QVariant()), row("n4", -1), row("n5", nullNumber)}));
         // Until the load ends, the board shows what it showed.
         QCOMPARE(bound.keys(0), (QStringList{"k0", "k1"}));
-        QCOMPARE(bound.adapter.rowsLoaded(), 5);
+        QCOMPARE(bound.adapter.rowsLoaded(), 6);
         bound.adapter.finishLoad(7, true);
 
         QCOMPARE(loads.count(), 1);
