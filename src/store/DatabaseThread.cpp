@@ -18,6 +18,7 @@ DatabaseThread::DatabaseThread(QString programFolder, BoardDatabase::Handover ha
 DatabaseThread::~DatabaseThread()
 {
     stop();
+    const std::lock_guard lock(m_connectionMutex);
 }
 
 void DatabaseThread::run()
@@ -31,10 +32,10 @@ void DatabaseThread::run()
         m_connection = &m_database->module().ADOKbConnect;
     }
     exec();
-    {
-        const std::lock_guard lock(m_connectionMutex);
-        m_connection = nullptr;
-    }
+    // Held to the end: the destructor takes it too, so that the order of this teardown before the members'
+    // destruction rests on a lock of ours, not only on QThread::wait(), whose locks a sanitizer cannot see.
+    const std::lock_guard lock(m_connectionMutex);
+    m_connection = nullptr;
     m_database.reset();
     m_boxes.reset();
     delete m_requests;
