@@ -237,9 +237,9 @@ private slots:
         QCOMPARE(w.control<QPlainTextEdit>("memKBTaskDesc")->toPlainText(), QString("Typed text"));
     }
 
-    void aColleaguesCommitOfManyTasksIsAppliedAsOneUpdate_data() { testlib::addBackendRows(); }
+    void aColleaguesCommitOfManyTasksIsAppliedCardByCard_data() { testlib::addBackendRows(); }
 
-    void aColleaguesCommitOfManyTasksIsAppliedAsOneUpdate()
+    void aColleaguesCommitOfManyTasksIsAppliedCardByCard()
     {
         QFETCH(Backend, backend);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
@@ -266,9 +266,15 @@ private slots:
         // Found by the board's own look: the file's change count on SQLite, the notices on PostgreSQL.
         QTRY_COMPARE(onBoard(w), stored(w));
         QVERIFY(w.settle());
-        QCOMPARE(updates.count(), 1);
-        QCOMPARE(applied.count(), 1);
-        QCOMPARE(applied.first().at(0).toStringList().size(), 100);
+        QTRY_VERIFY(!updates.isEmpty());
+        // The notices are gathered for a moment and read by key: one read, or a few on a busy machine, and
+        // each task applied once, card by card.
+        QStringList appliedKeys;
+        for (const QList<QVariant>& signal : std::as_const(applied))
+            appliedKeys += signal.at(0).toStringList();
+        appliedKeys.sort();
+        keys.sort();
+        QCOMPARE(appliedKeys, keys);
         QCOMPARE(resets.count(), 0);
         QCOMPARE(w.chartBars(), w.storedChartBars());
     }
