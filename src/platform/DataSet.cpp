@@ -131,58 +131,109 @@ int DataSet::write(int row, const QList<FieldValue>& values, const QStringList& 
     return changed;
 }
 
-int DataSet::writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>& values)
+DataSet::RowCondition DataSet::rowCondition(const QList<FieldValue>& asRead) const
 {
     if (m_updateTable.isEmpty() || m_keyFields.isEmpty())
         throw DatabaseError(QStringLiteral("The result set cannot be written back: it names no table."));
     const auto isKey = [this](const QString& field) {
         return m_keyFields.contains(field, Qt::CaseInsensitive);
     };
-
-    QStringList assignments;
-    for (qsizetype i = 0; i < values.size(); ++i)
-        assignments.append(QStringLiteral("%1 = :PValue%2").arg(values.at(i).field).arg(i));
+    RowCondition condition;
     // The key matches on every engine alike; only the held fields' conditions differ.
-    QList<FieldValue> keys;
     for (const QString& key : std::as_const(m_keyFields)) {
         const auto given = std::find_if(asRead.cbegin(), asRead.cend(), [&](const FieldValue& value) {
             return value.field.compare(key, Qt::CaseInsensitive) == 0;
         });
         if (given == asRead.cend())
             throw DatabaseError(QStringLiteral("Field %1 not found.").arg(key));
-        keys.append(*given);
+        condition.keys.append(*given);
     }
     QStringList keyConditions;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        keyConditions.append(QStringLiteral("%1 = :PKey%2").arg(keys.at(i).field).arg(i));
-    HeldCondition where{keyConditions.join(QLatin1String(" AND ")), {}, {}};
-    where.sqlite = where.postgres = where.sqlServer;
-    QList<FieldValue> held;
+    for (qsizetype i = 0; i < condition.keys.size(); ++i)
+        keyConditions.append(QStringLiteral("%1 = :PKey%2").arg(condition.keys.at(i).field).arg(i));
+    condition.sqlServer = keyConditions.join(QLatin1String(" AND "));
+    condition.sqlite = condition.postgres = condition.sqlServer;
     for (const FieldValue& value : asRead) {
         if (!isKey(value.field))
-            held.append(value);
+            condition.held.append(value);
     }
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        const HeldCondition condition = heldCondition(held.at(i).field, QStringLiteral("PHeld%1").arg(i),
-                                                      held.at(i).value, held.at(i).type);
-        where.sqlServer += QStringLiteral(" AND ") + condition.sqlServer;
-        where.sqlite += QStringLiteral(" AND ") + condition.sqlite;
-        where.postgres += QStringLiteral(" AND ") + condition.postgres;
+    for (qsizetype i = 0; i < condition.held.size(); ++i) {
+        const FieldValue& held = condition.held.at(i);
+        const HeldCondition matches =
+            heldCondition(held.field, QStringLiteral("PHeld%1").arg(i), held.value, held.type);
+        condition.sqlServer += QStringLiteral(" AND ") + matches.sqlServer;
+        condition.sqlite += QStringLiteral(" AND ") + matches.sqlite;
+        condition.postgres += QStringLiteral(" AND ") + matches.postgres;
     }
-    const QString update =
-        QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_updateTable, assignments.join(QLatin1String(", ")));
+    return condition;
+}
+
+Query DataSet::conditionalStatement(const QString& head, const RowCondition& condition)
+{
     Query statement(m_query.connection());
-    statement.setText(Statement(update + where.sqlServer)
-                          .onSqlite(update + where.sqlite)
-                          .onPostgres(update + where.postgres));
+    statement.setText(Statement(head + condition.sqlServer)
+                          .onSqlite(head + condition.sqlite)
+                          .onPostgres(head + condition.postgres));
+    for (qsizetype i = 0; i < condition.keys.size(); ++i)
+        statement.setParam(QStringLiteral("PKey%1").arg(i), condition.keys.at(i).value,
+                           condition.keys.at(i).type);
+    for (qsizetype i = 0; i < condition.held.size(); ++i) {
+        if (!condition.held.at(i).value.isNull())
+            statement.setParam(QStringLiteral("PHeld%1").arg(i), condition.held.at(i).value,
+                               condition.held.at(i).type);
+    }
+    return statement;
+}
+
+int DataSet::writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>& values)
+{
+    const RowCondition condition = rowCondition(asRead);
+    QStringList assignments;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        assignments.append(QStringLiteral("%1 = :PValue%2").arg(values.at(i).field).arg(i));
+    Query statement = conditionalStatement(
+        QStringLiteral("UPDATE %1 SET %2 WHERE ").arg(m_updateTable, assignments.join(QLatin1String(", "))),
+        condition);
     for (qsizetype i = 0; i < values.size(); ++i)
         statement.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        statement.setParam(QStringLiteral("PKey%1").arg(i), keys.at(i).value, keys.at(i).type);
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        if (!held.at(i).value.isNull())
-            statement.setParam(QStringLiteral("PHeld%1").arg(i), held.at(i).value, held.at(i).type);
+    return sendWrite(statement, condition.keys);
+}
+
+int DataSet::deleteIfUnchanged(const QList<FieldValue>& asRead)
+{
+    const RowCondition condition = rowCondition(asRead);
+    Query statement =
+        conditionalStatement(QStringLiteral("DELETE FROM %1 WHERE ").arg(m_updateTable), condition);
+    const int deleted = sendWrite(statement, condition.keys);
+    if (deleted > 0)
+        emit recordChangeComplete();
+    return deleted;
+}
+
+int DataSet::insertRow(const QList<FieldValue>& values)
+{
+    // The key fields are looked up as a condition would name them.
+    const QList<FieldValue> keys = rowCondition(values).keys;
+    QStringList fields;
+    QStringList placeholders;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        fields.append(values.at(i).field);
+        placeholders.append(QStringLiteral(":PValue%1").arg(i));
     }
+    Query statement(m_query.connection());
+    statement.setText(Statement(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(m_updateTable, fields.join(QLatin1String(", ")), placeholders.join(QLatin1String(", ")))));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        statement.setParam(QStringLiteral("PValue%1").arg(i), values.at(i).value, values.at(i).type);
+    const int inserted = sendWrite(statement, keys);
+    if (inserted > 0)
+        emit recordChangeComplete();
+    return inserted;
+}
+
+int DataSet::sendWrite(Query& statement, const QList<FieldValue>& keys)
+{
     if (!m_writeCompanion)
         return statement.execSQL();
     Connection& connection = m_query.connection();

@@ -68,6 +68,11 @@ public:
     // The same for a row that was read but not held: asRead gives the row's value of every key field,
     // which names the table row, and of each field that must still hold its value there.
     int writeFieldsIfUnchanged(const QList<FieldValue>& asRead, const QList<FieldValue>& values);
+    // Deletes the row that asRead's key fields name, only while it holds every other value of asRead, matched
+    // as writeFieldsIfUnchanged matches them. Returns the number of table rows deleted.
+    int deleteIfUnchanged(const QList<FieldValue>& asRead);
+    // Inserts a row of values, which give every key field; a row that already has the key fails the insert.
+    int insertRow(const QList<FieldValue>& values);
     // Called inside the transaction of each write that changed a row, with the row's key values, so that
     // what it sends is committed or rolled back with the change. Without one, a write is a statement of
     // its own.
@@ -88,6 +93,20 @@ private:
     int write(int row, const QList<FieldValue>& values, const QStringList& heldFields);
     // One UPDATE of values where the key fields and the other fields of asRead hold its values.
     int writeWhere(const QList<FieldValue>& asRead, const QList<FieldValue>& values);
+    // The row asRead names, as it was read: its key and every other field of asRead still holding its value.
+    struct RowCondition
+    {
+        QString sqlServer;
+        QString sqlite;
+        QString postgres;
+        QList<FieldValue> keys;
+        QList<FieldValue> held;
+    };
+    RowCondition rowCondition(const QList<FieldValue>& asRead) const;
+    // A statement of head followed by condition, with the condition's values bound.
+    Query conditionalStatement(const QString& head, const RowCondition& condition);
+    // Sends a write, with the write companion inside its transaction when it changed a row.
+    int sendWrite(Query& statement, const QList<FieldValue>& keys);
 
     Query m_query;
     RowReader* m_rowReader = nullptr;

@@ -188,17 +188,30 @@ MoveOutcome BoardDatabase::writeCards(const std::optional<DropGuard>& guard, con
             return outcome;
     }
     for (const CardWrite& write : writes) {
-        WriteResult result = WriteResult::Failed;
-        try {
-            result = m_module->ADOKBDataSet.writeFieldsIfUnchanged(write.asRead, write.values) > 0
-                         ? WriteResult::Stored
-                         : WriteResult::Refused;
-        } catch (const std::exception& error) {
-            platform::reportUncaughtError(error);
-        }
-        outcome.results.append(result);
+        outcome.results.append(resultOf(
+            [&] { return m_module->ADOKBDataSet.writeFieldsIfUnchanged(write.asRead, write.values); }));
     }
     return outcome;
+}
+
+WriteResult BoardDatabase::deleteTaskIfUnchanged(const QList<platform::DataSet::FieldValue>& asRead)
+{
+    return resultOf([&] { return m_module->ADOKBDataSet.deleteIfUnchanged(asRead); });
+}
+
+WriteResult BoardDatabase::insertTaskAgain(const QList<platform::DataSet::FieldValue>& row)
+{
+    return resultOf([&] { return m_module->ADOKBDataSet.insertRow(row); });
+}
+
+WriteResult BoardDatabase::resultOf(const std::function<int()>& write)
+{
+    try {
+        return write() > 0 ? WriteResult::Stored : WriteResult::Refused;
+    } catch (const std::exception& error) {
+        platform::reportUncaughtError(error);
+    }
+    return WriteResult::Failed;
 }
 
 std::optional<platform::RowBatch> BoardDatabase::letterTemplates()

@@ -123,6 +123,10 @@ public:
     std::optional<int> updateTask(const CurrentTask& task);
     bool deleteTask(const CurrentTask& task);
     MoveOutcome writeCards(const std::optional<DropGuard>& guard, const QList<CardWrite>& writes);
+    // A task the user added taken away again: deleted only while its row holds every value of asRead.
+    WriteResult deleteTaskIfUnchanged(const QList<platform::DataSet::FieldValue>& asRead);
+    // The same task brought back: its row inserted again with its key and every field it had.
+    WriteResult insertTaskAgain(const QList<platform::DataSet::FieldValue>& row);
 
     // The letter templates, or nothing when they could not be read.
     std::optional<platform::RowBatch> letterTemplates();
@@ -132,6 +136,8 @@ public:
 
 private:
     GuardVerdict checkGuard(const DropGuard& guard);
+    // Stored when write changed a row, refused when none; failed, reported, when it raised.
+    static WriteResult resultOf(const std::function<int()>& write);
 
     Handover m_handover;
     WorkContext m_work;

@@ -20,8 +20,8 @@ BoardRequests::BoardRequests(QString programFolder, QObject* parent)
     // A box open on this thread has an event loop of its own: what the database side answers waits for it
     // to close, so that boxes never stack and answers keep their order.
     m_replies->setHoldWhile([] { return platform::Dialogs::openBoxes() > 0; });
-    connect(&platform::Dialogs::closed(), &platform::BoxesClosed::allClosed, m_replies, &platform::Inbox::resume,
-            Qt::QueuedConnection);
+    connect(&platform::Dialogs::closed(), &platform::BoxesClosed::allClosed, m_replies,
+            &platform::Inbox::resume, Qt::QueuedConnection);
     m_longWrite.setSingleShot(true);
     m_longWrite.setInterval(longWrite);
     connect(&m_longWrite, &QTimer::timeout, this, [this] { emit writeWaiting(true); });
@@ -262,6 +262,23 @@ void BoardRequests::writeCards(const std::optional<DropGuard>& guard, const QLis
     ask<MoveOutcome>(
         Kind::WriteToldAfter,
         [guard, writes](BoardDatabase& database) { return database.writeCards(guard, writes); },
+        std::move(answered));
+}
+
+void BoardRequests::deleteTaskIfUnchanged(const QList<platform::DataSet::FieldValue>& asRead,
+                                          std::function<void(WriteResult)> answered)
+{
+    ask<WriteResult>(
+        Kind::WriteToldAfter,
+        [asRead](BoardDatabase& database) { return database.deleteTaskIfUnchanged(asRead); },
+        std::move(answered));
+}
+
+void BoardRequests::insertTaskAgain(const QList<platform::DataSet::FieldValue>& row,
+                                    std::function<void(WriteResult)> answered)
+{
+    ask<WriteResult>(
+        Kind::WriteToldAfter, [row](BoardDatabase& database) { return database.insertTaskAgain(row); },
         std::move(answered));
 }
 

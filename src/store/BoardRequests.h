@@ -77,6 +77,10 @@ public:
     void deleteTask(const CurrentTask& task, std::function<void(bool)> answered);
     void writeCards(const std::optional<DropGuard>& guard, const QList<CardWrite>& writes,
                     std::function<void(MoveOutcome)> answered);
+    void deleteTaskIfUnchanged(const QList<platform::DataSet::FieldValue>& asRead,
+                               std::function<void(WriteResult)> answered);
+    void insertTaskAgain(const QList<platform::DataSet::FieldValue>& row,
+                         std::function<void(WriteResult)> answered);
     void letterTemplates(std::function<void(std::optional<platform::RowBatch>)> answered);
     void letter(const QString& letterGuid, std::function<void(std::optional<LetterTemplate>)> answered);
     // The server's number for the database side's session (PostgreSQL's backend process), 0 elsewhere:

@@ -5,6 +5,7 @@
 
 #include "store/BoardRequests.h"
 #include "store/ShownTasks.h"
+#include "store/TaskFields.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -62,6 +63,13 @@ struct Requests
                 {{"KBTitle", row.value("KBTitle"), ParamType::Text},
                  {"KBText", row.value("KBText"), ParamType::Text},
                  {"KBColumnNo", toColumn, ParamType::Integer}}};
+    }
+
+    // The task's row as stored now, through the test's own connection; no row when it is not there.
+    platform::RowBatch storedRow(const QString& key)
+    {
+        const QSqlRecord row = storetest::taskRow(database.direct(), key);
+        return row.isEmpty() ? platform::RowBatch{} : platform::batchOf({row});
     }
 
     QString firstKeyIn(int column)
@@ -282,6 +290,145 @@ private slots:
             QCOMPARE(after.value("KBTitle"), before.value("KBTitle"));
         } else {
             QCOMPARE(after, before);
+        }
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // A task the user added is deleted again only while it holds every field as added, compared exactly, and
+    // comes back with its key and every field, NULLs and the picture included.
+    void anAddedTaskIsTakenAwayOnlyAsAdded_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("madeNull");  // fields made NULL after adding, taken as added
+        QTest::addColumn<QString>("otherUser"); // on the task %1, after it was added
+        QTest::addColumn<int>("result");        // store::WriteResult of the delete
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("as the editor added it", backend) << ""
+                                                                      << "" << 0;
+            testlib::newBackendRow("with NULLs, as added", backend)
+                << "KBText = NULL, KBAdhocName = NULL, KBMarkerTop = NULL"
+                << "" << 0;
+            testlib::newBackendRow("the title in other letter case", backend)
+                << ""
+                << "UPDATE VL_KANBAN SET KBTitle = UPPER(KBTitle) WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("a NULL text written", backend)
+                << "KBText = NULL"
+                << "UPDATE VL_KANBAN SET KBText = 'written' WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("the marker colour changed", backend)
+                << ""
+                << "UPDATE VL_KANBAN SET KBMarkerColor = 255 WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("the picture taken away", backend)
+                << ""
+                << "UPDATE VL_KANBAN SET KBBitmap = NULL WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("moved", backend)
+                << ""
+                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("deleted", backend) << ""
+                                                       << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << 1;
+        }
+    }
+
+    void anAddedTaskIsTakenAwayOnlyAsAdded()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, madeNull);
+        QFETCH(QString, otherUser);
+        QFETCH(int, result);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        const QString key = "{5D1C4A38-0B2E-4F7A-9C61-3E8D2B7A9F10}";
+        const CurrentTask task = storetest::sampleTask(key);
+        r.requests->insertTask(task, {});
+        QVERIFY(r.settle());
+        store::TaskFields added = store::addedTaskFields(task, storetest::demoCompany());
+        if (!madeNull.isEmpty()) {
+            QVERIFY(storetest::execDirect(
+                r.database.direct(),
+                QString("UPDATE VL_KANBAN SET %1 WHERE KBGuidKey = '%2'").arg(madeNull, key)));
+            added = store::fieldsAsRead(added, r.storedRow(key));
+        }
+        const platform::RowBatch asAdded = r.storedRow(key);
+        QCOMPARE(asAdded.rows.size(), 1);
+        if (!otherUser.isEmpty())
+            QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
+        const platform::RowBatch asLeft = r.storedRow(key);
+
+        std::optional<store::WriteResult> deleted;
+        r.requests->deleteTaskIfUnchanged(added, [&](store::WriteResult answered) { deleted = answered; });
+        QVERIFY(r.settle());
+
+        QCOMPARE(deleted, store::WriteResult(result));
+        if (*deleted != store::WriteResult::Stored) {
+            QCOMPARE(r.storedRow(key).rows, asLeft.rows);
+        } else {
+            QVERIFY(r.storedRow(key).isEmpty());
+            std::optional<store::WriteResult> inserted;
+            r.requests->insertTaskAgain(added, [&](store::WriteResult answered) { inserted = answered; });
+            QVERIFY(r.settle());
+            QCOMPARE(inserted, store::WriteResult::Stored);
+            QCOMPARE(r.storedRow(key).rows, asAdded.rows);
+        }
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
+    // A save in the editor is put back field by field, each field it wrote only while it holds what was
+    // saved; what the save did not write (the column) may have changed meanwhile and stays as it is.
+    void aSaveIsPutBackOnlyWhileItStandsAsSaved_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("otherUser"); // on the task %1, after the save
+        QTest::addColumn<int>("result");        // store::WriteResult of the put-back
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("as saved", backend) << "" << 0;
+            testlib::newBackendRow("moved meanwhile", backend)
+                << "UPDATE VL_KANBAN SET KBColumnNo = 3 WHERE KBGuidKey = '%1'" << 0;
+            testlib::newBackendRow("the marker colour changed", backend)
+                << "UPDATE VL_KANBAN SET KBMarkerColor = 255 WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("another consultant", backend)
+                << "UPDATE VL_KANBAN SET KBConsultName = 'Desk 5' WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("the description in other letter case", backend)
+                << "UPDATE VL_KANBAN SET KBText = UPPER(KBText) WHERE KBGuidKey = '%1'" << 1;
+            testlib::newBackendRow("deleted", backend) << "DELETE FROM VL_KANBAN WHERE KBGuidKey = '%1'" << 1;
+        }
+    }
+
+    void aSaveIsPutBackOnlyWhileItStandsAsSaved()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, otherUser);
+        QFETCH(int, result);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        const QString key = r.firstKeyIn(0);
+        const platform::RowBatch beforeSave = r.storedRow(key);
+        const CurrentTask edited = storetest::sampleTask(key);
+        r.requests->updateTask(edited, {});
+        QVERIFY(r.settle());
+        if (!otherUser.isEmpty())
+            QVERIFY(storetest::execDirect(r.database.direct(), otherUser.arg(key)));
+        const platform::RowBatch asLeft = r.storedRow(key);
+        const store::TaskFields saved = store::savedTaskFields(edited);
+        store::CardWrite putBack{
+            {{"KBGuidKey", key, ParamType::Text}, {"KBCoId", storetest::demoCompany(), ParamType::Text}},
+            store::fieldsAsRead(saved, beforeSave)};
+        putBack.asRead.append(saved);
+
+        std::optional<store::MoveOutcome> outcome;
+        r.requests->writeCards(std::nullopt, {putBack},
+                               [&](const store::MoveOutcome& answered) { outcome = answered; });
+        QVERIFY(r.settle());
+
+        QVERIFY(outcome);
+        QCOMPARE(outcome->results, QList{store::WriteResult(result)});
+        if (result != 0) {
+            QCOMPARE(r.storedRow(key).rows, asLeft.rows);
+        } else {
+            platform::RowBatch expected = beforeSave;
+            const int column = expected.indexOf("KBColumnNo");
+            expected.rows[0][column] = asLeft.value(0, "KBColumnNo");
+            QCOMPARE(r.storedRow(key).rows, expected.rows);
         }
         QVERIFY(r.dialogs.boxes().isEmpty());
     }
