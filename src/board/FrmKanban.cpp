@@ -78,6 +78,8 @@ TfrmKanban::TfrmKanban(store::BoardRequests& requests, WorkContext& workContext,
     };
     onClick(btnKBSearch, &TfrmKanban::btnKBSearchClick);
     onClick(btnKBRefresh, &TfrmKanban::btnKBRefreshClick);
+    onClick(btnKBUndo, &TfrmKanban::btnKBUndoClick);
+    onClick(btnKBRedo, &TfrmKanban::btnKBRedoClick);
     onClick(btnShowStats, &TfrmKanban::btnShowStatsClick);
     onClick(btnCloseKanban, &TfrmKanban::btnCloseKanbanClick);
     onClick(btnPrintKanban, &TfrmKanban::btnPrintKanbanClick);
@@ -92,6 +94,7 @@ TfrmKanban::TfrmKanban(store::BoardRequests& requests, WorkContext& workContext,
     connectEditor();
     connectMoves();
     connectLive();
+    connectUndo();
 }
 
 void TfrmKanban::connectDatabase()
@@ -227,7 +230,7 @@ void TfrmKanban::showWork()
         work = QStringLiteral("Saving: waiting for another user to release the task");
     else if (m_requests.isLoading())
         work = QStringLiteral("Reading tasks: %1").arg(QLocale().toString(KBDBAdapter->rowsLoaded()));
-    m_statusPanels[3]->setText(work);
+    m_statusPanels[3]->setText(work.isEmpty() ? m_historyNote : work);
 }
 
 void TfrmKanban::btnPrintKanbanClick()

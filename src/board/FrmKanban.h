@@ -3,6 +3,7 @@
 #include "BoardPrinting.h"
 #include "CardMapping.h"
 #include "TaskMail.h"
+#include "UndoHistory.h"
 
 #include "store/BoardRequests.h"
 
@@ -89,6 +90,11 @@ public:
     void btnShowStatsClick();
     void DrawStatistics();
 
+    // The user's own changes: the last one taken back, or the last one taken back made again. Each waits for
+    // the writes under way, and writes only while its tasks stand as it left them.
+    void btnKBUndoClick();
+    void btnKBRedoClick();
+
     // Whether the editor waits for an answer of the database (a read or a save).
     bool editorBusy() const { return m_editorRequests > 0; }
 
@@ -146,6 +152,15 @@ private:
     QStringList editorInput() const;
     void taskSaved(const QStringList& inputSaved);
 
+    // Undo and redo
+    void connectUndo();
+    void recordStep(std::optional<board::UndoStep> step);
+    void takeStep(board::UndoDirection direction);
+    void stepAnswered(board::UndoDirection direction, const board::UndoStep& step,
+                      const QList<store::WriteResult>& results);
+    // The buttons' state and names, and the fourth status panel.
+    void showHistory();
+
     // Live updating
     void connectLive();
     void startLiveUpdates();
@@ -186,12 +201,19 @@ private:
     bool m_writeWaiting = false;
     bool m_closeWhenSaved = false;
     bool m_consultantsAfterChart = false;
+    board::UndoHistory m_history;
+    bool m_stepUnderWay = false;
+    std::optional<board::UndoDirection> m_stepAfterWrites; // asked for while writes were under way
+    QString m_historyNote;                                 // what was last undone or redone
+    platform::RowBatch m_taskAsRead;                       // the task the editor changes, as read for it
 
     // Top bar
     QComboBox* cboKBSearch = nullptr;
     QLineEdit* edtKBsearchCrit = nullptr;
     QToolButton* btnKBSearch = nullptr;
     QPushButton* btnKBRefresh = nullptr;
+    QPushButton* btnKBUndo = nullptr;
+    QPushButton* btnKBRedo = nullptr;
     QPushButton* btnPrintKanban = nullptr;
     QPushButton* btnCloseKanban = nullptr;
 

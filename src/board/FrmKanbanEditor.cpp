@@ -349,12 +349,14 @@ void TfrmKanban::btnKBAddTaskClick()
             KBDBAdapter->beginOwnWrite(task.NewGuidKey, board::taskRow(task, m_workContext.CompanyCode));
         chartFollowsCards();
         setSaving(true);
-        m_requests.insertTask(task, [this, own, input](bool inserted) {
+        m_requests.insertTask(task, [this, own, input, task](bool inserted) {
             setSaving(false);
             KBDBAdapter->ownWriteAnswered(own);
             btnShowStatsClick();
-            if (inserted)
+            if (inserted) {
+                recordStep(board::addedStep(task, m_workContext.CompanyCode));
                 taskSaved(input);
+            }
         });
     } else if (EditMode == changeMode) {
         FillChangedTask();
@@ -362,7 +364,7 @@ void TfrmKanban::btnKBAddTaskClick()
         const quint64 own = KBDBAdapter->beginOwnWrite(task.SelectedGuidKey,
                                                        board::changedTaskRow(VLKanBanBoard->model(), task));
         setSaving(true);
-        m_requests.updateTask(task, [this, own, input](std::optional<int> changed) {
+        m_requests.updateTask(task, [this, own, input, task](std::optional<int> changed) {
             setSaving(false);
             KBDBAdapter->ownWriteAnswered(own);
             btnShowStatsClick();
@@ -376,6 +378,11 @@ void TfrmKanban::btnKBAddTaskClick()
                 radConsult->setEnabled(true);
                 radAdhoc->setEnabled(true);
             } else if (changed) {
+                // Only what this save changed in the task as it was read for editing is taken back.
+                if (m_taskAsRead.value(0, QStringLiteral("KBGuidKey")).toString() == task.SelectedGuidKey) {
+                    recordStep(board::savedStep(task, m_workContext.CompanyCode, m_taskAsRead));
+                    board::takeSaved(m_taskAsRead, task);
+                }
                 taskSaved(input);
             }
         });
@@ -426,6 +433,7 @@ void TfrmKanban::LoadTaskForEdit()
 void TfrmKanban::ShowTaskForEdit(const store::TaskForEdit& found)
 {
     const platform::RowBatch& row = found.task;
+    m_taskAsRead = row;
     const auto text = [&row](const char* field) {
         return platform::trimmed(row.value(0, QString::fromLatin1(field)).toString());
     };
@@ -488,8 +496,12 @@ void TfrmKanban::btnKbDeleteTaskClick()
     const CurrentTask task = m_currentTask;
     const quint64 own = KBDBAdapter->beginOwnWrite(task.SelectedGuidKey, std::nullopt);
     chartFollowsCards();
-    m_requests.deleteTask(task, [this, own](bool) {
+    m_requests.deleteTask(task, [this, own, key = task.SelectedGuidKey](bool deleted) {
         KBDBAdapter->ownWriteAnswered(own);
         btnShowStatsClick();
+        if (deleted) {
+            m_history.forget(key);
+            showHistory();
+        }
     });
 }

@@ -102,6 +102,8 @@ QWidget* TfrmKanban::createTopBar()
                              QStringLiteral("Search Kanban"));
     btnKBRefresh = textButton(bar, QStringLiteral("btnKBRefresh"), QStringLiteral("Refresh"),
                               QStringLiteral("Show all tasks"));
+    btnKBUndo = textButton(bar, QStringLiteral("btnKBUndo"), QStringLiteral("Undo"));
+    btnKBRedo = textButton(bar, QStringLiteral("btnKBRedo"), QStringLiteral("Redo"));
     btnPrintKanban = textButton(bar, QStringLiteral("btnPrintKanban"), QStringLiteral("&Print Tasks"));
     btnCloseKanban = textButton(bar, QStringLiteral("btnCloseKanban"), QStringLiteral("&Close"));
 
@@ -116,6 +118,8 @@ QWidget* TfrmKanban::createTopBar()
     layout->addWidget(btnKBSearch);
     layout->addSpacing(12);
     layout->addWidget(btnKBRefresh);
+    layout->addWidget(btnKBUndo);
+    layout->addWidget(btnKBRedo);
     layout->addWidget(btnPrintKanban);
     layout->addWidget(btnCloseKanban);
     layout->addWidget(platform::aboutButton(bar, this, board::boardAbout()));

@@ -53,10 +53,16 @@ void TfrmKanban::connectMoves()
                         guard = found->second;
                     m_dropGuards.erase(found);
                 }
-                m_requests.writeCards(guard, writes,
-                                      [this, ticket, guard](const store::MoveOutcome& outcome) {
-                                          writesAnswered(ticket, guard, outcome);
-                                      });
+                m_requests.writeCards(
+                    guard, writes, [this, ticket, guard, writes, isDrop](const store::MoveOutcome& outcome) {
+                        writesAnswered(ticket, guard, outcome);
+                        QList<store::CardWrite> stored;
+                        for (qsizetype i = 0; i < outcome.results.size(); ++i) {
+                            if (outcome.results.at(i) == store::WriteResult::Stored)
+                                stored.append(writes.value(i));
+                        }
+                        recordStep(board::cardStep(stored, isDrop));
+                    });
             });
     connect(KBDBAdapter, &widgets::KanbanDatabaseAdapter::rowChangedElsewhere, this,
             [this](const widgets::KanbanCard& card) {
