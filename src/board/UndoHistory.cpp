@@ -140,7 +140,7 @@ void UndoHistory::forget(const QString& key)
 std::optional<UndoStep> cardStep(const QList<store::CardWrite>& stored, bool isDrop)
 {
     UndoStep step;
-    QString movedTitle;
+    QString title;
     QVariant toColumn;
     for (const store::CardWrite& write : stored) {
         UndoStep::TaskChange change;
@@ -150,20 +150,19 @@ std::optional<UndoStep> cardStep(const QList<store::CardWrite>& stored, bool isD
         keepChanged(change);
         if (change.before.isEmpty())
             continue;
-        movedTitle = valueOf(write.asRead, titleField).toString();
+        title = valueOf(write.asRead, titleField).toString();
         toColumn = valueOf(write.values, columnField);
-        if (!isDrop) {
-            step.what = QStringLiteral("renaming %1 to %2")
-                            .arg(quoted(valueOf(write.asRead, titleField).toString()),
-                                 quoted(valueOf(write.values, titleField).toString()));
-        }
+        const QString newTitle = valueOf(write.values, titleField).toString();
+        step.what = title != newTitle
+                        ? QStringLiteral("renaming %1 to %2").arg(quoted(title), quoted(newTitle))
+                        : QStringLiteral("editing the text of %1").arg(quoted(title));
         step.changes.push_back(std::move(change));
     }
     if (step.changes.empty())
         return std::nullopt;
     if (isDrop) {
-        const QString moved = step.changes.size() == 1 ? quoted(movedTitle)
-                                                       : QStringLiteral("%1 tasks").arg(step.changes.size());
+        const QString moved =
+            step.changes.size() == 1 ? quoted(title) : QStringLiteral("%1 tasks").arg(step.changes.size());
         step.what = QStringLiteral("moving %1 to %2").arg(moved, columnHeader(toColumn));
     }
     return step;

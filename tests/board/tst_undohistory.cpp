@@ -64,7 +64,7 @@ private slots:
             << QStringList{"KBTitle"} << "renaming 'Call' to 'Phone'";
         QTest::newRow("a NULL text written empty")
             << QList{cardWrite("k1", "Call", QVariant(), 3, "Call", "", 3)} << false << QStringList{"KBText"}
-            << "renaming 'Call' to 'Call'";
+            << "editing the text of 'Call'";
     }
 
     void aCardStepHoldsWhatChanged()
