@@ -94,10 +94,10 @@ void TfrmKanban::takeStep(board::UndoDirection direction)
     };
     if (!step.added.isEmpty()) {
         const QString key = step.keys().constFirst();
-        platform::RowBatch row;
+        // Brought back, its card shows at once from the row it had.
+        platform::RowBatch row{{}, {{}}};
         for (const platform::DataSet::FieldValue& field : step.added) {
             row.fields.append(field.field);
-            row.rows.resize(1);
             row.rows.first().append(field.value);
         }
         ownWrites.push_back(KBDBAdapter->beginOwnWrite(key, undo ? std::nullopt : std::optional(row)));

@@ -171,20 +171,34 @@ private slots:
         platform::DatabaseWait::setIndicator({});
     }
 
+    // Updates, conditional deletes and inserts alike.
     void aWriteCompanionSharesTheWritesTransaction_data()
     {
         testlib::addBackendColumn();
+        QTest::addColumn<QString>("write");
         QTest::addColumn<bool>("companionFails");
+        QTest::addColumn<QStringList>("notes"); // the table's rows afterwards, "key text"
         for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
-            testlib::newBackendRow("both kept", backend) << false;
-            testlib::newBackendRow("both undone", backend) << true;
+            testlib::newBackendRow("an update, both kept", backend)
+                << "update" << false << QStringList{"n1 after"};
+            testlib::newBackendRow("an update, both undone", backend)
+                << "update" << true << QStringList{"n1 before"};
+            testlib::newBackendRow("a delete, both kept", backend) << "delete" << false << QStringList{};
+            testlib::newBackendRow("a delete, both undone", backend)
+                << "delete" << true << QStringList{"n1 before"};
+            testlib::newBackendRow("an insert, both kept", backend)
+                << "insert" << false << QStringList{"n1 before", "n2 after"};
+            testlib::newBackendRow("an insert, both undone", backend)
+                << "insert" << true << QStringList{"n1 before"};
         }
     }
 
     void aWriteCompanionSharesTheWritesTransaction()
     {
         QFETCH(Backend, backend);
+        QFETCH(QString, write);
         QFETCH(bool, companionFails);
+        QFETCH(QStringList, notes);
         VELORA_SKIP_UNLESS_AVAILABLE(backend);
         testlib::FreshDatabase db(backend, testlib::Content::Tables);
         QSqlQuery direct(db.direct());
@@ -193,10 +207,10 @@ private slots:
         QVERIFY(direct.exec("INSERT INTO NOTES VALUES ('n1', 'before')"));
         Connection connection;
         connection.setConnectionString(db.connectionString());
-        platform::DataSet notes(connection);
-        notes.setUpdateTarget("NOTES", {"NKey"});
+        platform::DataSet dataSet(connection);
+        dataSet.setUpdateTarget("NOTES", {"NKey"});
         QStringList told;
-        notes.setWriteCompanion([&](const QList<platform::DataSet::FieldValue>& keys) {
+        dataSet.setWriteCompanion([&](const QList<platform::DataSet::FieldValue>& keys) {
             told.append(keys.first().value.toString());
             platform::Query tell(connection);
             tell.setText(platform::Statement("INSERT INTO TOLD (TKey) VALUES (:PKey)"));
@@ -205,28 +219,35 @@ private slots:
             if (companionFails)
                 throw platform::DatabaseError("The companion failed.");
         });
-        const QList<platform::DataSet::FieldValue> asRead{{"NKey", "n1", platform::ParamType::Text},
-                                                          {"NText", "before", platform::ParamType::Text}};
+        const auto writeAsRead = [&](const QString& text) {
+            const QList<platform::DataSet::FieldValue> asRead{{"NKey", "n1", platform::ParamType::Text},
+                                                              {"NText", text, platform::ParamType::Text}};
+            if (write == "update")
+                return dataSet.writeFieldsIfUnchanged(asRead,
+                                                      {{"NText", "after", platform::ParamType::Text}});
+            if (write == "delete")
+                return dataSet.deleteIfUnchanged(asRead);
+            return dataSet.insertRow(
+                {{"NKey", "n2", platform::ParamType::Text}, {"NText", "after", platform::ParamType::Text}});
+        };
 
         // A write that changes no row asks nothing of the companion.
-        QCOMPARE(notes.writeFieldsIfUnchanged({{"NKey", "n1", platform::ParamType::Text},
-                                               {"NText", "other", platform::ParamType::Text}},
-                                              {{"NText", "after", platform::ParamType::Text}}),
-                 0);
-        QVERIFY(told.isEmpty());
-        if (companionFails) {
-            QVERIFY_THROWS_EXCEPTION(
-                platform::DatabaseError,
-                notes.writeFieldsIfUnchanged(asRead, {{"NText", "after", platform::ParamType::Text}}));
-        } else {
-            QCOMPARE(notes.writeFieldsIfUnchanged(asRead, {{"NText", "after", platform::ParamType::Text}}),
-                     1);
+        if (write != "insert") {
+            QCOMPARE(writeAsRead("other"), 0);
+            QVERIFY(told.isEmpty());
         }
+        if (companionFails)
+            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, writeAsRead("before"));
+        else
+            QCOMPARE(writeAsRead("before"), 1);
 
-        QCOMPARE(told, QStringList{"n1"});
+        QCOMPARE(told, QStringList{write == "insert" ? "n2" : "n1"});
         QVERIFY(!connection.inTransaction());
-        QVERIFY(direct.exec("SELECT NText FROM NOTES") && direct.next());
-        QCOMPARE(direct.value(0).toString(), QString(companionFails ? "before" : "after"));
+        QStringList stored;
+        QVERIFY(direct.exec("SELECT NKey, NText FROM NOTES ORDER BY NKey"));
+        while (direct.next())
+            stored.append(direct.value(0).toString() + ' ' + direct.value(1).toString());
+        QCOMPARE(stored, notes);
         QVERIFY(direct.exec("SELECT COUNT(*) FROM TOLD") && direct.next());
         QCOMPARE(direct.value(0).toInt(), companionFails ? 0 : 1);
     }
