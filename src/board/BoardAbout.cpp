@@ -21,6 +21,8 @@ platform::AboutRequest boardAbout()
             key("Space", "Presses the button that has the keyboard"),
             key("Ctrl+Left, Ctrl+Right",
                 "Moves the selected cards to the column on the left or on the right"),
+            key("Ctrl+Z", "Takes back your last change on the board; in a text box, the typing"),
+            key("Ctrl+Shift+Z, Ctrl+Y", "Makes the change taken back again"),
             key("Left, Right", "On a card: the column on the left or on the right"),
             key("Up, Down", "On a card: the card above or below"),
             key("Enter", "On a card: edits its title in place; Enter again keeps it, Esc drops it"),
