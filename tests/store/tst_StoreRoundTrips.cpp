@@ -114,14 +114,14 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("mostRoundTrips");
-        QTest::newRow("start-up load") << "start-up" << 10;
-        QTest::newRow("move by a drop, guarded") << "move" << 13;
-        QTest::newRow("Save Task of an edited title") << "save" << 11;
-        QTest::newRow("Edit of a consultant's task") << "edit" << 10;
-        QTest::newRow("Refresh") << "refresh" << 3;
-        QTest::newRow("search") << "search" << 3;
-        QTest::newRow("delete") << "delete" << 11;
-        QTest::newRow("a colleague's change read") << "colleague" << 3;
+        QTest::newRow("start-up load") << "start-up" << 4;
+        QTest::newRow("move by a drop, guarded") << "move" << 4;
+        QTest::newRow("Save Task of an edited title") << "save" << 3;
+        QTest::newRow("Edit of a consultant's task") << "edit" << 4;
+        QTest::newRow("Refresh") << "refresh" << 1;
+        QTest::newRow("search") << "search" << 1;
+        QTest::newRow("delete") << "delete" << 3;
+        QTest::newRow("a colleague's change read") << "colleague" << 1;
     }
 
     void eachActionWaitsForTheServerAFewTimes()
