@@ -132,6 +132,8 @@ public:
 
 private:
     GuardVerdict checkGuard(const DropGuard& guard);
+    // PostgreSQL: the task and its consultant in one round trip.
+    TaskForEdit fetchTaskWithAgent();
 
     Handover m_handover;
     WorkContext m_work;

@@ -115,9 +115,9 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("mostRoundTrips");
         QTest::newRow("start-up load") << "start-up" << 4;
-        QTest::newRow("move by a drop, guarded") << "move" << 4;
+        QTest::newRow("move by a drop, guarded") << "move" << 3;
         QTest::newRow("Save Task of an edited title") << "save" << 3;
-        QTest::newRow("Edit of a consultant's task") << "edit" << 4;
+        QTest::newRow("Edit of a consultant's task") << "edit" << 1;
         QTest::newRow("Refresh") << "refresh" << 1;
         QTest::newRow("search") << "search" << 1;
         QTest::newRow("delete") << "delete" << 3;
