@@ -254,15 +254,14 @@ void Connection::commitTrans()
 
 void Connection::commitWithStatements()
 {
-    QList<postgres::BoundStatement> statements;
-    if (m_beginPending)
-        statements.append({QStringLiteral("BEGIN"), {}});
-    statements += std::exchange(m_withCommit, {});
-    if (statements.isEmpty()) { // the server never heard of the transaction
+    if (m_withCommit.isEmpty()) { // begun, and nothing sent: the server never heard of the transaction
         forgetTransaction();
         return;
     }
-    m_beginPending = false;
+    QList<postgres::BoundStatement> statements;
+    if (std::exchange(m_beginPending, false))
+        statements.append({QStringLiteral("BEGIN"), {}});
+    statements += std::exchange(m_withCommit, {});
     statements.append({QStringLiteral("COMMIT"), {}});
     QSqlDatabase db = database();
     QList<postgres::Answer> answers;

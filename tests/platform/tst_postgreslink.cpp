@@ -1,10 +1,14 @@
 // Statements with values go to PostgreSQL through its own protocol, past Qt's driver: what they read must
-// come back as Qt's driver reads it, held or streamed.
+// come back as Qt's driver reads it, held or streamed; a transaction's begin and its notifications ride with
+// its statements, and what it stores is as before.
 
+#include "Relay.h"
 #include "TestDatabases.h"
 
 #include "platform/Connection.h"
+#include "platform/Notifications.h"
 #include "platform/Query.h"
+#include "platform/Transactions.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -73,6 +77,65 @@ private slots:
             QCOMPARE(read.isNull(), expected.isNull());
             QCOMPARE(read, expected);
         }
+    }
+
+    // Counted by a relay in front of the server: a begin costs no round trip of its own, a notification
+    // goes with the commit, and a transaction that sent nothing sends nothing.
+    void aTransactionWaitsForTheServerOnlyForItsStatements_data()
+    {
+        QTest::addColumn<QStringList>("body"); // "read", "write", "notice"
+        QTest::addColumn<int>("roundTrips");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("nothing sent") << QStringList{} << 0 << 1;
+        QTest::newRow("a notice alone") << QStringList{"notice"} << 1 << 1;
+        QTest::newRow("a write") << QStringList{"write"} << 2 << 5;
+        QTest::newRow("a write and its notice") << QStringList{"write", "notice"} << 2 << 5;
+        QTest::newRow("a read, a write and a notice") << QStringList{"read", "write", "notice"} << 3 << 5;
+    }
+
+    void aTransactionWaitsForTheServerOnlyForItsStatements()
+    {
+        QFETCH(QStringList, body);
+        QFETCH(int, roundTrips);
+        QFETCH(int, stored);
+        VELORA_SKIP_UNLESS_AVAILABLE(Backend::Postgres);
+        testlib::FreshDatabase database(Backend::Postgres, testlib::Content::Tables);
+        QVERIFY(database.isValid());
+        QSqlQuery setUp(database.direct());
+        QVERIFY(setUp.exec("CREATE TABLE counted (n INTEGER)") &&
+                setUp.exec("INSERT INTO counted VALUES (1)"));
+        QString host;
+        int port = 0;
+        QVERIFY(testlib::postgresServer(&host, &port));
+        pgrelay::Relay relay(host, quint16(port));
+        QVERIFY(relay.start());
+        platform::Connection connection;
+        connection.setConnectionString(database.connectionString(relay.port()));
+        connection.open();
+        platform::Query read(connection);
+        read.setText(platform::Statement("SELECT n FROM counted WHERE n > :PLeast"));
+        read.setParam("PLeast", 0, platform::ParamType::Integer);
+        platform::Query write(connection);
+        write.setText(platform::Statement("UPDATE counted SET n = :PValue"));
+        write.setParam("PValue", 5, platform::ParamType::Integer);
+        relay.resetCounts();
+
+        const bool committed = platform::runInTransaction(connection, "unused", [&] {
+            for (const QString& step : body) {
+                if (step == "read")
+                    read.open();
+                else if (step == "write")
+                    QCOMPARE(write.execSQL(), 1);
+                else
+                    platform::sendNotification(connection, "counted_changes", "5");
+            }
+        });
+
+        QVERIFY(committed);
+        QVERIFY(!connection.inTransaction());
+        QCOMPARE(relay.counts().total.roundTrips, roundTrips);
+        QVERIFY(setUp.exec("SELECT n FROM counted") && setUp.next());
+        QCOMPARE(setUp.value(0).toInt(), stored);
     }
 };
 
