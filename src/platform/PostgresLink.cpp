@@ -9,6 +9,7 @@
 #include <QSqlField>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <limits>
 #include <vector>
@@ -38,6 +39,10 @@ enum BuiltInType : Oid
     TimeTzType = 1266,
     NumericType = 1700,
 };
+
+// How many times an idle connection's socket is read before a statement: enough for a goodbye, not so many
+// that a stream of notifications could hold the statement back.
+constexpr int maxIdleReads = 16;
 
 PGconn* connectionOf(const QSqlDatabase& db)
 {
@@ -293,8 +298,15 @@ bool sessionStands(QSqlDatabase& db)
     PGconn* connection = connectionOf(db);
     if (!connection)
         return db.isOpen();
-    const bool stands = PQstatus(connection) == CONNECTION_OK && PQconsumeInput(connection) == 1 &&
-                        PQstatus(connection) == CONNECTION_OK;
+    // The server's goodbye is a message, then the end of the stream: each read takes what has arrived, so
+    // reading goes on while the socket has more.
+    bool stands = PQstatus(connection) == CONNECTION_OK;
+    for (int reads = 0; stands && reads < maxIdleReads; ++reads) {
+        stands = PQconsumeInput(connection) == 1 && PQstatus(connection) == CONNECTION_OK;
+        pollfd socket{PQsocket(connection), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0)
+            break;
+    }
     passNotificationsOn(db);
     return stands;
 }
