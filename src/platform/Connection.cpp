@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <utility>
+
 namespace platform {
 
 namespace {
@@ -84,7 +86,7 @@ void Connection::open()
         QSqlDatabase::removeDatabase(m_name);
         throw DatabaseError(text);
     }
-    m_inTransaction = false;
+    forgetTransaction();
     setState(State::Open);
 }
 
@@ -93,8 +95,15 @@ void Connection::close()
     m_interrupt.detach();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
-    m_inTransaction = false;
+    forgetTransaction();
     setState(State::Closed);
+}
+
+void Connection::forgetTransaction()
+{
+    m_inTransaction = false;
+    m_beginPending = false;
+    m_withCommit.clear();
 }
 
 bool Connection::isOpen() const
@@ -129,6 +138,8 @@ void Connection::send(const Exchange& exchange, IfLost ifLost)
 {
     const DatabaseWait wait;
     open();
+    if (m_beginPending)
+        sendBegin();
     QSqlDatabase db = database();
     QSqlError error;
     if (exchange(db, error))
@@ -149,9 +160,38 @@ bool Connection::answers()
     return db.isOpen() && QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
 }
 
+void Connection::sendCarrying(const CarryingExchange& exchange, IfLost ifLost)
+{
+    const DatabaseWait wait;
+    open();
+    if (m_beginPending) {
+        QSqlDatabase db = database();
+        // A session the server ended while the connection was idle is found without a round trip: the begin
+        // goes on a new one, as a begin that meets a lost connection does.
+        if (!postgres::sessionStands(db) && !reopen())
+            throw DatabaseError(sqlErrorText(QSqlDatabase::database(m_name, false).lastError()));
+        db = database();
+        m_beginPending = false;
+        m_inTransaction = true;
+        QSqlError error;
+        if (!exchange(db, true, error))
+            throw DatabaseError(sqlErrorText(error)); // the rollback that follows finds out the rest
+        return;
+    }
+    send([&](QSqlDatabase& db, QSqlError& error) { return exchange(db, false, error); }, ifLost);
+}
+
+bool Connection::sendWithCommit(const postgres::BoundStatement& statement)
+{
+    if (!m_inTransaction || m_dialect != Dialect::Postgres)
+        return false;
+    m_withCommit.append(statement);
+    return true;
+}
+
 bool Connection::reopen()
 {
-    m_inTransaction = false;
+    forgetTransaction();
     setState(State::Lost);
     m_interrupt.detach();
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -175,6 +215,19 @@ void Connection::setState(State state)
 
 void Connection::beginTrans()
 {
+    open();
+    if (m_dialect == Dialect::Postgres) {
+        m_beginPending = true;
+        m_inTransaction = true;
+        return;
+    }
+    sendBegin();
+}
+
+void Connection::sendBegin()
+{
+    m_beginPending = false;
+    m_inTransaction = false;
     send(
         [](QSqlDatabase& db, QSqlError& error) {
             if (db.transaction())
@@ -189,15 +242,46 @@ void Connection::beginTrans()
 void Connection::commitTrans()
 {
     const DatabaseWait wait;
+    if (m_beginPending || !m_withCommit.isEmpty()) {
+        commitWithStatements();
+        return;
+    }
     QSqlDatabase db = database();
     if (!db.commit())
         throw DatabaseError(sqlErrorText(db.lastError()));
     m_inTransaction = false;
 }
 
+void Connection::commitWithStatements()
+{
+    if (m_withCommit.isEmpty()) { // begun, and nothing sent: the server never heard of the transaction
+        forgetTransaction();
+        return;
+    }
+    QList<postgres::BoundStatement> statements;
+    if (std::exchange(m_beginPending, false))
+        statements.append({QStringLiteral("BEGIN"), {}});
+    statements += std::exchange(m_withCommit, {});
+    statements.append({QStringLiteral("COMMIT"), {}});
+    QSqlDatabase db = database();
+    QList<postgres::Answer> answers;
+    QSqlError error;
+    if (!postgres::exchange(db, statements, answers, error))
+        throw DatabaseError(sqlErrorText(error));
+    // A transaction that had failed answers its commit with a rollback.
+    if (answers.last().commandStatus != QLatin1String("COMMIT"))
+        throw DatabaseError(QStringLiteral("Could not commit transaction"));
+    m_inTransaction = false;
+}
+
 void Connection::rollbackTrans()
 {
     const DatabaseWait wait;
+    m_withCommit.clear();
+    if (std::exchange(m_beginPending, false)) { // nothing was sent
+        m_inTransaction = false;
+        return;
+    }
     m_inTransaction = false;
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
     if (db.isOpen() && db.rollback())

@@ -3,6 +3,7 @@
 #include "ConnectionInterrupt.h"
 #include "Dialect.h"
 #include "LockTimeout.h"
+#include "PostgresLink.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -67,7 +68,8 @@ public:
     Dialect dialect() const { return m_dialect; }
 
     // Raise DatabaseError on failure. Schema statements inside a transaction are covered too.
-    // A begin that met a lost connection goes again on the reopened one.
+    // A begin that met a lost connection goes again on the reopened one. On PostgreSQL the begin goes in the
+    // round trip of the transaction's first statement, and a transaction that sent none sends nothing.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
@@ -81,6 +83,14 @@ public:
     // DatabaseError with the database's text.
     using Exchange = std::function<bool(QSqlDatabase& database, QSqlError& error)>;
     void send(const Exchange& exchange, IfLost ifLost);
+    // As send, for an exchange that can also send a begin left for it by beginTrans, in its own round trip:
+    // it is told whether to begin first.
+    using CarryingExchange = std::function<bool(QSqlDatabase& database, bool beginFirst, QSqlError& error)>;
+    void sendCarrying(const CarryingExchange& exchange, IfLost ifLost);
+    // Inside a transaction on PostgreSQL, statement goes in the commit's round trip, just before it: for a
+    // statement whose answer no one reads (a notification, which takes effect at the commit anyway).
+    // Elsewhere it returns false and the caller sends the statement itself.
+    bool sendWithCommit(const postgres::BoundStatement& statement);
 
 signals:
     void stateChanged(platform::Connection::State state);
@@ -93,6 +103,11 @@ private:
     // Closes the lost connection and connects again; false when the server cannot be reached.
     bool reopen();
     void setState(State state);
+    // Sends the begin that beginTrans left for later, as an exchange of its own.
+    void sendBegin();
+    // The commit, with what waits for it, in one round trip.
+    void commitWithStatements();
+    void forgetTransaction();
 
     QString m_name;
     QString m_connectionString;
@@ -101,6 +116,8 @@ private:
     State m_state = State::Closed;
     bool m_keepConnection = false;
     bool m_inTransaction = false;
+    bool m_beginPending = false; // begun, but the server has not been told yet
+    QList<postgres::BoundStatement> m_withCommit;
     ConnectionInterrupt m_interrupt;
 };
 

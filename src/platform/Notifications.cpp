@@ -18,6 +18,8 @@ void sendNotification(Connection& connection, const QString& channel, const QStr
     if (!carriesNotifications(connection))
         return;
     // pg_notify takes its channel as a value, where NOTIFY wants an identifier.
+    if (connection.sendWithCommit({QStringLiteral("SELECT pg_notify($1, $2)"), {channel, payload}}))
+        return;
     Query notify(connection);
     notify.setText("SELECT pg_notify(:PChannel, :PPayload)");
     notify.setParam(QStringLiteral("PChannel"), channel, ParamType::Text);

@@ -14,8 +14,9 @@ namespace platform {
 bool carriesNotifications(const Connection& connection);
 
 // Tells every session listening on channel, with payload. Sent inside the caller's transaction, it
-// reaches them only once that commits, and not at all when it is rolled back. Raises DatabaseError on
-// failure; on a server without notifications it sends nothing.
+// reaches them only once that commits, and not at all when it is rolled back; it then goes with the commit,
+// in its round trip, and its failure fails the commit. Raises DatabaseError on failure; on a server without
+// notifications it sends nothing.
 void sendNotification(Connection& connection, const QString& channel, const QString& payload);
 
 // Listens on one channel for other sessions' notifications. A subscription ends with its session: each

@@ -16,7 +16,7 @@ bool isNamePart(QChar c)
 
 } // namespace
 
-PositionalStatement toPositional(const QString& statement)
+PositionalStatement toPositional(const QString& statement, Markers markers)
 {
     PositionalStatement result;
     result.text.reserve(statement.size());
@@ -41,7 +41,10 @@ PositionalStatement toPositional(const QString& statement)
             while (end < statement.size() && isNamePart(statement.at(end)))
                 ++end;
             result.placeholders.append(statement.mid(i + 1, end - i - 1));
-            result.text.append(QLatin1Char('?'));
+            if (markers == Markers::Numbered)
+                result.text.append(QLatin1Char('$') + QString::number(result.placeholders.size()));
+            else
+                result.text.append(QLatin1Char('?'));
             i = end - 1;
             continue;
         }

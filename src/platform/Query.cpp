@@ -4,10 +4,12 @@
 #include "DatabaseError.h"
 #include "DatabaseWait.h"
 #include "Placeholders.h"
+#include "PostgresLink.h"
 
 #include <QDateTime>
 #include <QSqlError>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -95,6 +97,52 @@ void Query::setParam(const QString& name, const QVariant& value, ParamType type)
     throw DatabaseError(QStringLiteral("Parameter %1 not found.").arg(name));
 }
 
+QVariantList Query::boundValues(const QStringList& placeholders, Dialect dialect) const
+{
+    QVariantList values;
+    for (const QString& name : placeholders) {
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < m_parameterNames.size() && index < 0; ++i) {
+            if (m_parameterNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                index = i;
+        }
+        if (index < 0 || !m_bindings.at(index).bound)
+            throw DatabaseError(QStringLiteral("No value given for parameter %1.").arg(name));
+        const Binding& binding = m_bindings.at(index);
+        values.append(typedValue(binding.value, binding.type, dialect));
+    }
+    return values;
+}
+
+bool Query::goesBound()
+{
+    m_connection.open();
+    return m_connection.dialect() == Dialect::Postgres && !m_parameterNames.isEmpty();
+}
+
+postgres::BoundStatement Query::boundStatement() const
+{
+    const PositionalStatement numbered =
+        toPositional(m_statement.textFor(Dialect::Postgres), Markers::Numbered);
+    return {numbered.text, boundValues(numbered.placeholders, Dialect::Postgres)};
+}
+
+postgres::Answer Query::runBound(Connection::IfLost ifLost)
+{
+    const postgres::BoundStatement statement = boundStatement();
+    QList<postgres::Answer> answers;
+    m_connection.sendCarrying(
+        [&](QSqlDatabase& db, bool beginFirst, QSqlError& error) {
+            QList<postgres::BoundStatement> statements;
+            if (beginFirst)
+                statements.append({QStringLiteral("BEGIN"), {}});
+            statements.append(statement);
+            return postgres::exchange(db, statements, answers, error);
+        },
+        ifLost);
+    return answers.last();
+}
+
 QSqlQuery Query::run(Connection::IfLost ifLost)
 {
     std::optional<QSqlQuery> result;
@@ -109,20 +157,9 @@ QSqlQuery Query::run(Connection::IfLost ifLost)
                 // Schema statements cannot be prepared on every server, so plain text goes as it is.
                 ok = query.exec(positional.text);
             } else {
-                QVariantList values;
-                for (const QString& name : positional.placeholders) {
-                    qsizetype index = -1;
-                    for (qsizetype i = 0; i < m_parameterNames.size() && index < 0; ++i) {
-                        if (m_parameterNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                            index = i;
-                    }
-                    if (index < 0 || !m_bindings.at(index).bound)
-                        throw DatabaseError(QStringLiteral("No value given for parameter %1.").arg(name));
-                    const Binding& binding = m_bindings.at(index);
-                    values.append(typedValue(binding.value, binding.type, dialect));
-                }
+                const QVariantList values = boundValues(positional.placeholders, dialect);
                 ok = query.prepare(positional.text);
-                for (const QVariant& value : std::as_const(values))
+                for (const QVariant& value : values)
                     query.addBindValue(value);
                 ok = ok && query.exec();
             }
@@ -141,6 +178,8 @@ int Query::execSQL()
 {
     const DatabaseWait wait;
     close();
+    if (goesBound())
+        return runBound(Connection::IfLost::Report).rowsAffected;
     QSqlQuery query = run(Connection::IfLost::Report);
     const int affected = query.numRowsAffected();
     query.finish();
@@ -151,11 +190,15 @@ void Query::open()
 {
     const DatabaseWait wait;
     close();
-    QSqlQuery query = run(Connection::IfLost::SendAgain);
-    while (query.next())
-        m_rows.append(query.record());
-    // Holding no cursor keeps SQLite from locking tables that later statements change.
-    query.finish();
+    if (goesBound()) {
+        m_rows = runBound(Connection::IfLost::SendAgain).rows;
+    } else {
+        QSqlQuery query = run(Connection::IfLost::SendAgain);
+        while (query.next())
+            m_rows.append(query.record());
+        // Holding no cursor keeps SQLite from locking tables that later statements change.
+        query.finish();
+    }
     m_current = 0;
     m_open = true;
 }
@@ -164,10 +207,22 @@ void Query::read(const std::function<void(RowCursor& rows)>& reader)
 {
     const DatabaseWait wait;
     close();
-    QSqlQuery query = run(Connection::IfLost::SendAgain);
-    QueryRowCursor rows(query);
-    reader(rows);
-    query.finish();
+    if (goesBound()) {
+        const postgres::BoundStatement statement = boundStatement();
+        std::unique_ptr<postgres::StreamedRows> rows;
+        m_connection.send(
+            [&](QSqlDatabase& db, QSqlError& error) {
+                rows = postgres::StreamedRows::start(db, statement, error);
+                return rows != nullptr;
+            },
+            Connection::IfLost::SendAgain);
+        reader(*rows);
+    } else {
+        QSqlQuery query = run(Connection::IfLost::SendAgain);
+        QueryRowCursor rows(query);
+        reader(rows);
+        query.finish();
+    }
     m_open = true;
 }
 

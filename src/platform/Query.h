@@ -24,7 +24,8 @@ enum class ParamType
 
 // A statement with named parameters written ":Name". Names are matched without regard to
 // case; a statement whose parameter was never bound is refused. Rows are held once opened, or handed
-// to a reader as they are read.
+// to a reader as they are read. On PostgreSQL a statement with parameters goes in one round trip with its
+// values bound; the others, and every statement elsewhere, go through Qt's driver.
 class Query
 {
 public:
@@ -75,6 +76,13 @@ private:
     };
 
     QSqlQuery run(Connection::IfLost ifLost);
+    // The values of placeholders, in order, as dialect takes them.
+    QVariantList boundValues(const QStringList& placeholders, Dialect dialect) const;
+    // Whether the statement goes with its values bound through PostgreSQL's own protocol (opens the
+    // connection to know).
+    bool goesBound();
+    postgres::BoundStatement boundStatement() const;
+    postgres::Answer runBound(Connection::IfLost ifLost);
 
     Connection& m_connection;
     Statement m_statement{QString()};

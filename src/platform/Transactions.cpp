@@ -30,6 +30,13 @@ bool runInTransaction(Connection& connection, const QString& failureMessage,
     }
 }
 
+bool runReading(Connection& connection, const QString& failureMessage, const std::function<void()>& body)
+{
+    connection.open();
+    connection.setKeepConnection(true);
+    return runReportingFailure(failureMessage, body);
+}
+
 bool runReportingFailure(const QString& failureMessage, const std::function<void()>& body)
 {
     try {

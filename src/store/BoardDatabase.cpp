@@ -129,6 +129,9 @@ platform::RowBatch BoardDatabase::fetchAgent(const CurrentTask& task)
 TaskForEdit BoardDatabase::fetchTaskForEdit(const CurrentTask& task)
 {
     m_task = task;
+    const platform::Connection& connection = m_module->ADOKbConnect;
+    if (connection.isOpen() && connection.dialect() == platform::Dialect::Postgres)
+        return fetchTaskWithAgent();
     TaskForEdit found;
     if (!m_module->DoFetchSelectedKBItem())
         return found;
@@ -141,6 +144,36 @@ TaskForEdit BoardDatabase::fetchTaskForEdit(const CurrentTask& task)
         CurrentTask withAgent = task;
         withAgent.AgentID = agentId;
         found.agent = fetchAgent(withAgent);
+    }
+    return found;
+}
+
+TaskForEdit BoardDatabase::fetchTaskWithAgent()
+{
+    TaskForEdit found;
+    if (!m_module->DoFetchSelectedKBItemWithAgent())
+        return found;
+    found.ok = true;
+    platform::Query& row = m_module->VLQuery2;
+    const platform::RowBatch both = platform::batchOf(row.rows());
+    row.close();
+    // The consultant's fields are the ones named Ag...; no consultant matched leaves them NULL.
+    QList<int> agentFields;
+    for (int i = 0; i < both.fields.size(); ++i) {
+        const bool ofAgent = both.fields.at(i).startsWith(QLatin1String("ag"), Qt::CaseInsensitive);
+        (ofAgent ? found.agent : found.task).fields.append(both.fields.at(i));
+        if (ofAgent)
+            agentFields.append(i);
+    }
+    const int agentId = int(both.indexOf(QStringLiteral("AgId")));
+    for (const QVariantList& values : both.rows) {
+        QVariantList task;
+        QVariantList agent;
+        for (int i = 0; i < values.size(); ++i)
+            (agentFields.contains(i) ? agent : task).append(values.at(i));
+        found.task.rows.append(task);
+        if (!values.at(agentId).isNull())
+            found.agent.rows.append(agent);
     }
     return found;
 }

@@ -138,6 +138,8 @@ private:
     GuardVerdict checkGuard(const DropGuard& guard);
     // Stored when write changed a row, refused when none; failed, reported, when it raised.
     static WriteResult resultOf(const std::function<int()>& write);
+    // PostgreSQL: the task and its consultant in one round trip.
+    TaskForEdit fetchTaskWithAgent();
 
     Handover m_handover;
     WorkContext m_work;

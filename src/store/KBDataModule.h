@@ -52,6 +52,8 @@ public:
     bool DoDeleteKBItem();
     // Leave the task (or no row) in VLQuery2.
     bool DoFetchSelectedKBItem();
+    // PostgreSQL: the same with its consultant's fields (AgId NULL for none) in one statement.
+    bool DoFetchSelectedKBItemWithAgent();
     bool CheckIfTargetExist();
 
     // Whether ADOKBDataSet's command is FetchItems': every task of the company, no search.
@@ -92,6 +94,7 @@ public slots:
     void ADOKBDataSetRecordChangeComplete();
 
 private:
+    bool fetchSelectedTask(const platform::Statement& statement);
     bool openKanbanSearch(const QString& failureMessage, const platform::Statement& statement,
                           const QString& searchPattern);
 

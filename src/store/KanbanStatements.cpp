@@ -50,6 +50,23 @@ Statement fetchSelectedKBItem()
            "KBSortKey  FROM VL_KANBAN WHERE  (KBGuidKey = :PKBGuidKey) AND  (KBCoId    = :PKBCoId) ";
 }
 
+Statement fetchSelectedKBItemWithAgent()
+{
+    // PostgreSQL only: the editor's task and its consultant in one round trip. The consultant is matched as
+    // fetchAgent matches the trimmed KBAgentID, without regard to case.
+    return "SELECT  t.KBGuidKey, t.KBCoId, t.KBColumnNo, t.KBTitle, t.KBText, t.KBTextBGColor, "
+           "t.KBItemExpanded, "
+           "t.KBItemExpandable, t.KBBitMapName, t.KBMarkerColor, t.KBMarkerSize, t.KBTitleColor, "
+           "t.KBMarkerTop, "
+           "t.KBConsultName, t.KBAdhocName, t.KBBitmap, t.KBPriority, t.KBPersonType, t.KBTitleBackup, "
+           "t.KBAgentID, t.KBSortKey, a.AgId, a.AgName, a.AgCommPerc, a.AgAdd1, a.AgEmail, a.AgTown, "
+           "a.AgCounty, a.AgCountry, a.AgCoId, a.AGTypeInd, a.AgPhoto FROM VL_KANBAN t LEFT JOIN VL_AGENTS a "
+           "ON a.AgCoId = t.KBCoId AND LOWER(CAST(a.AgId AS TEXT)) = LOWER(REGEXP_REPLACE(CAST(t.KBAgentID "
+           "AS "
+           "TEXT), '^[\\x01-\\x20]+|[\\x01-\\x20]+$', '', 'g')) WHERE (t.KBGuidKey = :PKBGuidKey) AND "
+           "(t.KBCoId = :PKBCoId) ";
+}
+
 Statement checkIfTargetExist()
 {
     return "SELECT  KBGuidKey, KBCoId, KBColumnNo, KBTitle, KBText,KBTextBGColor, KBItemExpanded, "

@@ -10,6 +10,7 @@ platform::Statement insertKBItem();
 platform::Statement updateKanbanItem();
 platform::Statement deleteKBItem();
 platform::Statement fetchSelectedKBItem();
+platform::Statement fetchSelectedKBItemWithAgent();
 platform::Statement checkIfTargetExist();
 
 platform::Statement adHocByName();

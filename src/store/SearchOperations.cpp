@@ -61,22 +61,23 @@ void TKBDataModule::FetchConsultants()
     ADOAgentsInternDataSet.open();
 }
 
-// The reads below hold their rows in VLQuery once they succeed; the board reads them from there.
+// The reads below hold their rows in VLQuery once they succeed; the board reads them from there. One
+// statement each, they need no transaction of their own.
 
 bool TKBDataModule::DoFetchAgent()
 {
     VLQuery.setText(statements::fetchAgent());
     VLQuery.setParam(QStringLiteral("PCoId"), m_workContext.CompanyCode, ParamType::Text);
     VLQuery.setParam(QStringLiteral("PAgId"), m_currentTask.AgentID, ParamType::Text);
-    return platform::runInTransaction(
-        ADOKbConnect, QStringLiteral("Problem while fetching agent : Details\r"), [this] { VLQuery.open(); });
+    return platform::runReading(ADOKbConnect, QStringLiteral("Problem while fetching agent : Details\r"),
+                                [this] { VLQuery.open(); });
 }
 
 bool TKBDataModule::GetTaskStatistics()
 {
     VLQuery.setText(statements::taskStatistics());
     VLQuery.setParam(QStringLiteral("PCoId"), m_workContext.CompanyCode, ParamType::Text);
-    return platform::runInTransaction(
-        ADOKbConnect, QStringLiteral("GetTaskStatistics:  Problem while KB Task Stats : Details\r"),
-        [this] { VLQuery.open(); });
+    return platform::runReading(ADOKbConnect,
+                                QStringLiteral("GetTaskStatistics:  Problem while KB Task Stats : Details\r"),
+                                [this] { VLQuery.open(); });
 }

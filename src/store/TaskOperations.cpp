@@ -99,14 +99,25 @@ bool TKBDataModule::DoDeleteKBItem()
         });
 }
 
-// The reads below hold their rows in VLQuery2 once they succeed; the board reads them from there.
+// The reads below hold their rows in VLQuery2 once they succeed; the board reads them from there. One
+// statement each, they need no transaction of their own.
 
 bool TKBDataModule::DoFetchSelectedKBItem()
 {
-    VLQuery2.setText(statements::fetchSelectedKBItem());
+    return fetchSelectedTask(statements::fetchSelectedKBItem());
+}
+
+bool TKBDataModule::DoFetchSelectedKBItemWithAgent()
+{
+    return fetchSelectedTask(statements::fetchSelectedKBItemWithAgent());
+}
+
+bool TKBDataModule::fetchSelectedTask(const platform::Statement& statement)
+{
+    VLQuery2.setText(statement);
     VLQuery2.setParam(QStringLiteral("PKBGuidKey"), m_currentTask.SelectedGuidKey, ParamType::Text);
     VLQuery2.setParam(QStringLiteral("PKBCoID"), m_workContext.CompanyCode, ParamType::Text);
-    return platform::runInTransaction(
+    return platform::runReading(
         ADOKbConnect,
         QStringLiteral("DoFetchSelectedKBItem: Problem fetching for edit - KB TASK : Details\r"),
         [this] { VLQuery2.open(); });
@@ -118,7 +129,7 @@ bool TKBDataModule::CheckIfTargetExist()
     VLQuery2.setParam(QStringLiteral("PKBGuidKey"), m_currentTask.SelectedGuidKey, ParamType::Text);
     VLQuery2.setParam(QStringLiteral("PKBCoID"), m_workContext.CompanyCode, ParamType::Text);
     VLQuery2.setParam(QStringLiteral("PKBTargetCol"), m_currentTask.TargetColumnNo, ParamType::Integer);
-    return platform::runInTransaction(ADOKbConnect,
-                                      QStringLiteral("CheckIfTargetExist  - Drag KB TASK : Details\r"),
-                                      [this] { VLQuery2.open(); });
+    return platform::runReading(ADOKbConnect,
+                                QStringLiteral("CheckIfTargetExist  - Drag KB TASK : Details\r"),
+                                [this] { VLQuery2.open(); });
 }

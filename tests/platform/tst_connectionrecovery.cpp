@@ -194,6 +194,9 @@ private slots:
         QTest::addColumn<bool>("fails");
         QTest::newRow("a read goes again") << "read" << false;
         QTest::newRow("a transaction begins again") << "transaction" << false;
+        // On PostgreSQL its begin goes with its first statement, which then carries values.
+        QTest::newRow("a transaction of a statement with values begins again")
+            << "transaction with values" << false;
         QTest::newRow("a write is reported and not sent again") << "write" << true;
     }
 
@@ -221,8 +224,13 @@ private slots:
         try {
             if (exchange == "read") {
                 QCOMPARE(countIn(query), 1);
-            } else if (exchange == "transaction") {
-                query.setText("UPDATE COUNTER SET CCount = 5");
+            } else if (exchange.startsWith("transaction")) {
+                if (exchange == "transaction") {
+                    query.setText("UPDATE COUNTER SET CCount = 5");
+                } else {
+                    query.setText("UPDATE COUNTER SET CCount = :PCount");
+                    query.setParam("PCount", 5, platform::ParamType::Integer);
+                }
                 QVERIFY(platform::runInTransaction(counter.connection, "unused", [&] { query.execSQL(); }));
             } else {
                 query.setText("UPDATE COUNTER SET CCount = 5");
@@ -237,7 +245,7 @@ private slots:
         QCOMPARE(states, (QList<Connection::State>{Connection::State::Lost, Connection::State::Open}));
         QCOMPARE(busyWhileChanging, (QList<bool>{true, true}));
         QVERIFY(!QGuiApplication::overrideCursor());
-        QCOMPARE(counter.stored(), exchange == "transaction" ? 5 : 1);
+        QCOMPARE(counter.stored(), exchange.startsWith("transaction") ? 5 : 1);
         // Open again for what comes next.
         query.setText("UPDATE COUNTER SET CCount = 7");
         QCOMPARE(query.execSQL(), 1);

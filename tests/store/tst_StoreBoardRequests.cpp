@@ -433,6 +433,62 @@ private slots:
         QVERIFY(r.dialogs.boxes().isEmpty());
     }
 
+    // Edit reads the task and its consultant, who is named by the task's consultant ID as trimmed and matched
+    // without regard to case (on PostgreSQL in one statement).
+    void editReadsTheTaskAndItsConsultant_data()
+    {
+        testlib::addBackendColumn();
+        QTest::addColumn<QString>("storedId"); // %1: a consultant's ID
+        QTest::addColumn<bool>("hasConsultant");
+        for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+            testlib::newBackendRow("as stored", backend) << "%1" << true;
+            testlib::newBackendRow("with blanks and a tab around it", backend) << " \t%1  " << true;
+            testlib::newBackendRow("in other letter case", backend) << "lower" << true;
+            testlib::newBackendRow("no consultant", backend) << "" << false;
+            testlib::newBackendRow("an ID no consultant has", backend) << "%1X" << false;
+        }
+    }
+
+    void editReadsTheTaskAndItsConsultant()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, storedId);
+        QFETCH(bool, hasConsultant);
+        VELORA_SKIP_UNLESS_AVAILABLE(backend);
+        Requests r(backend);
+        QVERIFY(r.ready);
+        const QString key = r.firstKeyIn(0);
+        QSqlQuery agents(r.database.direct());
+        QVERIFY(agents.exec(QString("SELECT AgId, AgEmail FROM VL_AGENTS WHERE AgCoId = '%1' ORDER BY AgId")
+                                .arg(storetest::demoCompany())) &&
+                agents.next());
+        const QString agentId = agents.value(0).toString();
+        const QString id = storedId == "lower" ? agentId.toLower() : storedId.arg(agentId);
+        QVERIFY(agentId != agentId.toLower());
+        QVERIFY(storetest::execDirect(
+            r.database.direct(),
+            QString("UPDATE VL_KANBAN SET KBAgentID = '%1' WHERE KBGuidKey = '%2'").arg(id, key)));
+        CurrentTask task;
+        task.SelectedGuidKey = key;
+        std::optional<store::TaskForEdit> found;
+        r.requests->fetchTaskForEdit(task, [&](const store::TaskForEdit& answered) { found = answered; });
+        QVERIFY(r.settle());
+
+        QVERIFY(found && found->ok);
+        const QSqlRecord row = storetest::taskRow(r.database.direct(), key);
+        QCOMPARE(found->task.rows.size(), 1);
+        for (const QString field :
+             {"KBGuidKey", "KBTitle", "KBText", "KBColumnNo", "KBAgentID", "KBPriority"})
+            QCOMPARE(found->task.value(0, field).toString(), row.value(field).toString());
+        QCOMPARE(found->task.indexOf("AgId"), -1);
+        QCOMPARE(found->agent.rows.size(), hasConsultant ? 1 : 0);
+        if (hasConsultant) {
+            QCOMPARE(found->agent.value(0, "AgId").toString(), agentId);
+            QCOMPARE(found->agent.value(0, "AgEmail").toString(), agents.value(1).toString());
+        }
+        QVERIFY(r.dialogs.boxes().isEmpty());
+    }
+
     // Ending the program never waits for a read: one waiting for another session's lock is stopped,
     // while the lock is still held, long before the lock timeout would end it.
     void endingStopsAReadThatWaits_data() { testlib::addBackendRows(); }

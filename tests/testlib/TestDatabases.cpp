@@ -307,27 +307,28 @@ bool FreshDatabase::allowNull(const QString& table, const QString& column)
     return made;
 }
 
-QString FreshDatabase::connectionString() const
+QString FreshDatabase::connectionString(int relayPort) const
 {
     QString driverProperties;
     if (m_backend == Backend::Sqlite) {
         driverProperties =
             QStringLiteral("Driver=SQLite3 ODBC Driver;Database=%1").arg(platform::odbcValue(m_sqliteFile));
     } else {
-        driverProperties = QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=%4")
-                               .arg(platform::odbcValue(m_postgresHost))
-                               .arg(m_postgresPort)
-                               .arg(m_postgresDatabase, QLatin1String(kPostgresUser));
+        driverProperties =
+            QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=%2;Database=%3;Uid=%4")
+                .arg(platform::odbcValue(relayPort ? QStringLiteral("127.0.0.1") : m_postgresHost))
+                .arg(relayPort ? relayPort : m_postgresPort)
+                .arg(m_postgresDatabase, QLatin1String(kPostgresUser));
     }
     return QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"")
         .arg(driverProperties);
 }
 
-QString FreshDatabase::writeDataLinkFile(const QString& folder) const
+QString FreshDatabase::writeDataLinkFile(const QString& folder, int relayPort) const
 {
     const QString path = QDir(folder).filePath(QStringLiteral("ZRVelora.udl"));
     QString error;
-    if (!platform::writeDataLinkFile(path, connectionString(), &error)) {
+    if (!platform::writeDataLinkFile(path, connectionString(relayPort), &error)) {
         QTest::qFail(qPrintable(QStringLiteral("Cannot write %1: %2").arg(path, error)), __FILE__, __LINE__);
         return {};
     }

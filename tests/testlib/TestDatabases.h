@@ -63,10 +63,11 @@ public:
     bool isValid() const { return m_error.isEmpty(); }
     QString errorString() const { return m_error; }
 
-    // An OLE DB initialisation string that platform::Connection accepts.
-    QString connectionString() const;
+    // An OLE DB initialisation string that platform::Connection accepts; on PostgreSQL through a relay
+    // on loopback at relayPort, when given.
+    QString connectionString(int relayPort = 0) const;
     // Writes ZRVelora.udl pointing at this database into folder; returns its path, empty on failure.
-    QString writeDataLinkFile(const QString& folder) const;
+    QString writeDataLinkFile(const QString& folder, int relayPort = 0) const;
     // A plain Qt connection of the test's own, separate from the product's, for checks.
     QSqlDatabase& direct() { return m_direct; }
     // One more such connection, added under name and opened (isOpen() says whether it did), for a thread
