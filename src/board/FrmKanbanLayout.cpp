@@ -91,19 +91,27 @@ QWidget* TfrmKanban::createTopBar()
     cboKBSearch->addItems(
         {QStringLiteral("Ad-Hoc Tasks"), QStringLiteral("Consultant Tasks"), QStringLiteral("Priority")});
     cboKBSearch->setCurrentIndex(-1);
-    cboKBSearch->setMinimumWidth(140);
+    cboKBSearch->setMinimumWidth(120);
     edtKBsearchCrit = named(new QLineEdit(bar), QStringLiteral("edtKBsearchCrit"));
     widgets::limitLength(edtKBsearchCrit, 30);
     const QString criterionHint = QStringLiteral("Priority, or consultant name, adhoc task");
     edtKBsearchCrit->setToolTip(criterionHint);
     edtKBsearchCrit->setAccessibleName(criterionHint);
-    edtKBsearchCrit->setMinimumWidth(160);
+    edtKBsearchCrit->setMinimumWidth(120);
     btnKBSearch = iconButton(bar, QStringLiteral("btnKBSearch"), widgets::PaintedIcon::Search,
                              QStringLiteral("Search Kanban"));
     btnKBRefresh = textButton(bar, QStringLiteral("btnKBRefresh"), QStringLiteral("Refresh"),
                               QStringLiteral("Show all tasks"));
-    btnKBUndo = textButton(bar, QStringLiteral("btnKBUndo"), QStringLiteral("Undo"));
-    btnKBRedo = textButton(bar, QStringLiteral("btnKBRedo"), QStringLiteral("Redo"));
+    // Arrows as the captions, as desktops show undo and redo: two more worded buttons would widen the bar
+    // past a 1280-pixel screen. The names a screen reader hears and the tooltips say what each will do.
+    btnKBUndo =
+        textButton(bar, QStringLiteral("btnKBUndo"), QStringLiteral("\u21B6"), QStringLiteral("Undo"));
+    btnKBRedo =
+        textButton(bar, QStringLiteral("btnKBRedo"), QStringLiteral("\u21B7"), QStringLiteral("Redo"));
+    for (QPushButton* button : {btnKBUndo, btnKBRedo}) {
+        button->setAccessibleName(button->toolTip());
+        button->setFixedWidth(button->sizeHint().height() + 8);
+    }
     btnPrintKanban = textButton(bar, QStringLiteral("btnPrintKanban"), QStringLiteral("&Print Tasks"));
     btnCloseKanban = textButton(bar, QStringLiteral("btnCloseKanban"), QStringLiteral("&Close"));
 
